@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game builds and tests with. Idempotent and quiet when
+# everything is already there; uses sudo when not run as root. Sourced by play and test.
+set -euo pipefail
+
+PROPSTORM_PACKAGES=(
+  build-essential cmake pkg-config git
+  libglm-dev libpcg-cpp-dev libxxhash-dev libexpected-dev libbackward-cpp-dev libdw-dev
+  nlohmann-json3-dev libsqlite3-dev libspdlog-dev libfmt-dev libcli11-dev libpugixml-dev
+  libbullet-dev librecast-dev libopenal-dev libtweeny-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri libepoxy-dev libimgui-dev libstb-dev
+  libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+
+propstorm_install_deps() {
+  local missing=()
+  for p in "${PROPSTORM_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then propstorm_install_deps; fi
