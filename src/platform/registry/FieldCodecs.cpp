@@ -1,0 +1,213 @@
+#include "platform/registry/FieldCodecs.h"
+
+#include <unordered_set>
+
+#include "platform/registry/TypeRegistry.h"
+
+namespace ps {
+
+namespace detail {
+
+std::string TypeName(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "an array";
+        case Json::value_t::object: return "an object";
+        case Json::value_t::number_float: return "a number with a fraction";
+        default: return "a number";
+    }
+}
+
+std::string ReadFloats(const Json& v, float* out, std::size_t minCount, std::size_t maxCount,
+                       std::size_t& count) {
+    if (v.is_object()) {
+        static const char* names[] = {"x", "y", "z", "w"};
+        count = 0;
+        for (std::size_t i = 0; i < maxCount && i < 4; ++i) {
+            const auto it = v.find(names[i]);
+            if (it == v.end()) break;
+            if (!it->is_number()) return std::string("'") + names[i] + "' must be a number";
+            out[count++] = it->get<float>();
+        }
+        if (count < minCount || count != v.size()) return "expected the fields x, y, z";
+        return {};
+    }
+    if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
+        return minCount == maxCount
+                   ? "expected an array of " + std::to_string(minCount) + " numbers"
+                   : "expected an array of " + std::to_string(minCount) + " to " +
+                         std::to_string(maxCount) + " numbers";
+    }
+    count = v.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!v[i].is_number()) return "element " + std::to_string(i) + " must be a number";
+        out[i] = v[i].get<float>();
+        if (!std::isfinite(out[i])) return "element " + std::to_string(i) + " is out of range";
+    }
+    return {};
+}
+
+std::string ReadObjectRef(SceneObject*& slot, const Json& v, ReadContext& ctx,
+                          const std::string& path,
+                          std::function<std::string(SceneObject*)> onResolved) {
+    slot = nullptr;
+    if (v.is_null()) return onResolved(nullptr);
+    if (v.is_string()) {
+        SceneObject** target = &slot;
+        ctx.Defer(v.get<std::string>(), path, [target, onResolved](SceneObject* o) {
+            *target = o;
+            return onResolved(o);
+        });
+        return {};
+    }
+    if (v.is_object() && v.size() == 1 && v.contains("prefab") && v["prefab"].is_string()) {
+        auto prefab = ctx.Prefab(v["prefab"].get<std::string>(), path);
+        if (!prefab) return prefab.error();
+        slot = *prefab;
+        return onResolved(slot);
+    }
+    return "expected an object id, {\"prefab\": name} or null, found " + TypeName(v);
+}
+
+std::string ReadRecord(void* record, const std::vector<FieldInfo>& fields, const Json& v,
+                       ReadContext& ctx, const std::string& path) {
+    if (!v.is_object()) return "expected an object, found " + TypeName(v);
+    for (const auto& [key, value] : v.items()) {
+        const FieldInfo* field = nullptr;
+        for (const auto& f : fields)
+            if (f.name == key) field = &f;
+        if (!field) return "unknown field '" + key + "'";
+        if (auto e = field->read(record, value, ctx, path + "." + key); !e.empty())
+            return key + ": " + e;
+    }
+    return {};
+}
+
+Json WriteRecord(const void* record, const std::vector<FieldInfo>& fields) {
+    Json out = Json::object();
+    for (const auto& f : fields) out[f.name] = f.write(record);
+    return out;
+}
+
+void CopyRecord(void* d, const void* s, const std::vector<FieldInfo>& fields,
+                const RemapTable& remap) {
+    for (const auto& f : fields) f.copy(d, s, remap);
+}
+
+}  // namespace detail
+
+std::string FieldCodec<Quat>::Read(Quat& out, const Json& v, ReadContext&, const std::string&) {
+    float f[4];
+    std::size_t n = 0;
+    if (auto e = detail::ReadFloats(v, f, 3, 4, n); !e.empty())
+        return e + " (Euler degrees [x, y, z] or a quaternion [x, y, z, w])";
+    if (n == 3) {
+        out = EulerDegrees({f[0], f[1], f[2]});
+        return {};
+    }
+    const Quat q(f[3], f[0], f[1], f[2]);
+    const float length = glm::length(q);
+    if (!(length > 1e-6f)) return "a quaternion of length 0 is not a rotation";
+    out = q / length;
+    return {};
+}
+
+std::string FieldCodec<Color>::Read(Color& out, const Json& v, ReadContext&, const std::string&) {
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return "expected \"#rrggbb\" or \"#rrggbbaa\"";
+        unsigned channels[4] = {0, 0, 0, 255};
+        for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+            const std::string pair = s.substr(i + 1, 2);
+            if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                return "'" + s + "' is not a hexadecimal colour";
+            channels[i / 2] = static_cast<unsigned>(std::stoul(pair, nullptr, 16));
+        }
+        out = Color(channels[0], channels[1], channels[2], channels[3]) / 255.0f;
+        return {};
+    }
+    float f[4] = {0, 0, 0, 1};
+    std::size_t n = 0;
+    if (auto e = detail::ReadFloats(v, f, 3, 4, n); !e.empty()) return e;
+    out = Color(f[0], f[1], f[2], n == 4 ? f[3] : 1.0f);
+    return {};
+}
+
+std::string FieldCodec<LayerMask>::Read(LayerMask& out, const Json& v, ReadContext&,
+                                        const std::string&) {
+    if (v.is_number_integer()) {
+        const auto bits = v.get<std::int64_t>();
+        if (bits < 0 || bits > 0xFFFFFFFFll) return "a layer mask must fit in 32 bits";
+        out.bits = static_cast<std::uint32_t>(bits);
+        return {};
+    }
+    if (!v.is_array()) return "expected a bit set or an array of layers, found " + detail::TypeName(v);
+    out.bits = 0;
+    for (const auto& layer : v) {
+        int index = -1;
+        if (layer.is_number_integer()) {
+            index = layer.get<int>();
+        } else if (layer.is_string()) {
+            const auto found = Layers::NameToLayer(layer.get<std::string>());
+            if (!found) return "unknown layer '" + layer.get<std::string>() + "'";
+            index = *found;
+        }
+        if (index < 0 || index > 31) return "a layer is a number from 0 to 31 or a layer name";
+        out.bits |= 1u << index;
+    }
+    return {};
+}
+
+std::string FieldCodec<SceneEvent>::Read(SceneEvent& out, const Json& v, ReadContext& ctx,
+                                         const std::string& path) {
+    if (!v.is_array()) return "expected an array of calls, found " + detail::TypeName(v);
+    out.calls.clear();
+    out.calls.resize(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Json& call = v[i];
+        const std::string where = "[" + std::to_string(i) + "]";
+        if (!call.is_object() || !call.contains("target") || !call["target"].is_string() ||
+            !call.contains("op") || !call["op"].is_string())
+            return where + ": expected {\"target\": id, \"op\": operation}";
+        std::string typeName;
+        if (call.contains("component")) {
+            if (!call["component"].is_string()) return where + ": 'component' must be a type name";
+            typeName = call["component"].get<std::string>();
+            if (!TypeRegistry::Global().Find(typeName)) return where + ": unknown component type '" + typeName + "'";
+        }
+        const std::string op = call["op"].get<std::string>();
+        out.calls[i].operation = op;
+        SceneEvent::Call* slot = &out.calls[i];
+        ctx.Defer(call["target"].get<std::string>(), path + where,
+                  [slot, typeName, op](SceneObject* o) -> std::string {
+                      for (const auto& c : o->components()) {
+                          const TypeInfo* t = c->type();
+                          if (!t || (!typeName.empty() && t->name != typeName)) continue;
+                          if (!t->FindOperation(op)) continue;
+                          slot->target = c.get();
+                          return {};
+                      }
+                      return "object '" + o->name() + "' has no component with the operation '" + op + "'";
+                  });
+    }
+    return {};
+}
+
+Json FieldCodec<SceneEvent>::Write(const SceneEvent& e) {
+    Json out = Json::array();
+    for (const auto& call : e.calls) {
+        out.push_back({{"target", call.target ? call.target->object().name() : ""},
+                       {"component", call.target ? std::string(call.target->typeName()) : ""},
+                       {"op", call.operation}});
+    }
+    return out;
+}
+
+void FieldCodec<SceneEvent>::Copy(SceneEvent& d, const SceneEvent& s, const RemapTable& remap) {
+    d.calls = s.calls;
+    for (auto& call : d.calls) call.target = remap.Map(call.target);
+}
+
+}  // namespace ps

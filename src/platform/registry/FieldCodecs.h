@@ -1,0 +1,271 @@
+// How each kind of field is read from JSON, written back for the inspector and copied when an
+// object tree is copied. Supported: bool, 32-bit int, float, double, string, Vec3, Quat, Color,
+// LayerMask, enums (by name when EnumNames<E> is specialised, else by number), references to
+// objects and components, arrays of any of these, plain records with a static Reflect, and scene
+// events. Read returns an error message ("" when fine) naming nothing but the problem; the caller
+// adds the file and the path.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Math.h"
+#include "platform/registry/FieldInfo.h"
+#include "platform/registry/ReadContext.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/SceneEvent.h"
+#include "platform/scene/SceneObject.h"
+
+namespace ps {
+
+template <typename T>
+class FieldTable;
+
+// Specialise to read and write an enum by name: static constexpr std::array<std::pair<E, const
+// char*>, N> values{{...}};
+template <typename E>
+struct EnumNames;
+
+template <typename V>
+struct FieldCodec;
+
+namespace detail {
+std::string TypeName(const Json& v);
+std::string ReadFloats(const Json& v, float* out, std::size_t minCount, std::size_t maxCount,
+                       std::size_t& count);
+std::string ReadObjectRef(SceneObject*& slot, const Json& v, ReadContext& ctx,
+                          const std::string& path,
+                          std::function<std::string(SceneObject*)> onResolved);
+}  // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr FieldKind kKind = FieldKind::Bool;
+    static std::string Read(bool& out, const Json& v, ReadContext&, const std::string&) {
+        if (!v.is_boolean()) return "expected true or false, found " + detail::TypeName(v);
+        out = v.get<bool>();
+        return {};
+    }
+    static Json Write(bool v) { return v; }
+    static void Copy(bool& d, const bool& s, const RemapTable&) { d = s; }
+};
+
+template <>
+struct FieldCodec<std::int32_t> {
+    static constexpr FieldKind kKind = FieldKind::Int;
+    static std::string Read(std::int32_t& out, const Json& v, ReadContext&, const std::string&) {
+        if (!v.is_number_integer()) return "expected an integer, found " + detail::TypeName(v);
+        const auto value = v.get<std::int64_t>();
+        if (value < std::numeric_limits<std::int32_t>::min() ||
+            value > std::numeric_limits<std::int32_t>::max())
+            return "integer " + std::to_string(value) + " is out of range";
+        out = static_cast<std::int32_t>(value);
+        return {};
+    }
+    static Json Write(std::int32_t v) { return v; }
+    static void Copy(std::int32_t& d, const std::int32_t& s, const RemapTable&) { d = s; }
+};
+
+template <std::floating_point F>
+struct FieldCodec<F> {
+    static constexpr FieldKind kKind = FieldKind::Float;
+    static std::string Read(F& out, const Json& v, ReadContext&, const std::string&) {
+        if (!v.is_number()) return "expected a number, found " + detail::TypeName(v);
+        const double value = v.get<double>();
+        if (!std::isfinite(static_cast<F>(value))) return "the number is out of range";
+        out = static_cast<F>(value);
+        return {};
+    }
+    static Json Write(F v) { return v; }
+    static void Copy(F& d, const F& s, const RemapTable&) { d = s; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static constexpr FieldKind kKind = FieldKind::String;
+    static std::string Read(std::string& out, const Json& v, ReadContext&, const std::string&) {
+        if (!v.is_string()) return "expected a string, found " + detail::TypeName(v);
+        out = v.get<std::string>();
+        return {};
+    }
+    static Json Write(const std::string& v) { return v; }
+    static void Copy(std::string& d, const std::string& s, const RemapTable&) { d = s; }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr FieldKind kKind = FieldKind::Vec3;
+    static std::string Read(Vec3& out, const Json& v, ReadContext&, const std::string&) {
+        float f[3];
+        std::size_t n = 0;
+        if (auto e = detail::ReadFloats(v, f, 3, 3, n); !e.empty()) return e;
+        out = Vec3(f[0], f[1], f[2]);
+        return {};
+    }
+    static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static void Copy(Vec3& d, const Vec3& s, const RemapTable&) { d = s; }
+};
+
+// [x, y, z] Euler degrees, or [x, y, z, w] quaternion (normalised; all zero is refused).
+template <>
+struct FieldCodec<Quat> {
+    static constexpr FieldKind kKind = FieldKind::Quat;
+    static std::string Read(Quat& out, const Json& v, ReadContext&, const std::string&);
+    static Json Write(const Quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
+    static void Copy(Quat& d, const Quat& s, const RemapTable&) { d = s; }
+};
+
+// [r, g, b], [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+    static constexpr FieldKind kKind = FieldKind::Color;
+    static std::string Read(Color& out, const Json& v, ReadContext&, const std::string&);
+    static Json Write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static void Copy(Color& d, const Color& s, const RemapTable&) { d = s; }
+};
+
+// An integer bit set, or an array of layer numbers and layer names.
+template <>
+struct FieldCodec<LayerMask> {
+    static constexpr FieldKind kKind = FieldKind::LayerMask;
+    static std::string Read(LayerMask& out, const Json& v, ReadContext&, const std::string&);
+    static Json Write(const LayerMask& m) { return m.bits; }
+    static void Copy(LayerMask& d, const LayerMask& s, const RemapTable&) { d = s; }
+};
+
+template <typename E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+
+template <typename E>
+    requires std::is_enum_v<E>
+struct FieldCodec<E> {
+    static constexpr FieldKind kKind = FieldKind::Enum;
+    static std::string Read(E& out, const Json& v, ReadContext&, const std::string&) {
+        if constexpr (NamedEnum<E>) {
+            if (v.is_string()) {
+                for (const auto& [value, name] : EnumNames<E>::values)
+                    if (v.get<std::string>() == name) return out = value, std::string{};
+                return "unknown value '" + v.get<std::string>() + "'";
+            }
+        }
+        if (!v.is_number_integer()) return "expected an enum value, found " + detail::TypeName(v);
+        out = static_cast<E>(v.get<std::int64_t>());
+        return {};
+    }
+    static Json Write(E v) {
+        if constexpr (NamedEnum<E>) {
+            for (const auto& [value, name] : EnumNames<E>::values)
+                if (value == v) return name;
+        }
+        return static_cast<std::int64_t>(v);
+    }
+    static void Copy(E& d, const E& s, const RemapTable&) { d = s; }
+};
+
+// A reference to an object: the id of an object of the same file, {"prefab": "Name"}, or null.
+template <>
+struct FieldCodec<SceneObject*> {
+    static constexpr FieldKind kKind = FieldKind::ObjectRef;
+    static std::string Read(SceneObject*& out, const Json& v, ReadContext& ctx,
+                            const std::string& path) {
+        return detail::ReadObjectRef(out, v, ctx, path, [](SceneObject*) { return std::string{}; });
+    }
+    static Json Write(const SceneObject* o) { return o ? Json(o->name()) : Json(nullptr); }
+    static void Copy(SceneObject*& d, SceneObject* const& s, const RemapTable& remap) {
+        d = remap.Map(s);
+    }
+};
+
+// A reference to a component: the first component of the field's type on the named object.
+template <typename T>
+    requires std::is_base_of_v<Component, T>
+struct FieldCodec<T*> {
+    static constexpr FieldKind kKind = FieldKind::ComponentRef;
+    static std::string Read(T*& out, const Json& v, ReadContext& ctx, const std::string& path) {
+        out = nullptr;
+        SceneObject* scratch = nullptr;
+        T** slot = &out;
+        return detail::ReadObjectRef(scratch, v, ctx, path, [slot](SceneObject* o) {
+            *slot = o ? o->GetComponent<T>() : nullptr;
+            if (o && !*slot) return std::string("object '" + o->name() + "' has no such component");
+            return std::string{};
+        });
+    }
+    static Json Write(const T* c) { return c ? Json(c->object().name()) : Json(nullptr); }
+    static void Copy(T*& d, T* const& s, const RemapTable& remap) {
+        d = s ? static_cast<T*>(remap.Map(static_cast<Component*>(s))) : nullptr;
+    }
+};
+
+template <typename V>
+struct FieldCodec<std::vector<V>> {
+    static constexpr FieldKind kKind = FieldKind::Array;
+    static std::string Read(std::vector<V>& out, const Json& v, ReadContext& ctx,
+                            const std::string& path) {
+        if (!v.is_array()) return "expected an array, found " + detail::TypeName(v);
+        // Sized before reading: deferred references point into the elements.
+        out.clear();
+        out.resize(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const std::string itemPath = path + "[" + std::to_string(i) + "]";
+            if (auto e = FieldCodec<V>::Read(out[i], v[i], ctx, itemPath); !e.empty())
+                return "[" + std::to_string(i) + "]: " + e;
+        }
+        return {};
+    }
+    static Json Write(const std::vector<V>& items) {
+        Json out = Json::array();
+        for (const auto& item : items) out.push_back(FieldCodec<V>::Write(item));
+        return out;
+    }
+    static void Copy(std::vector<V>& d, const std::vector<V>& s, const RemapTable& remap) {
+        d.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<V>::Copy(d[i], s[i], remap);
+    }
+};
+
+// Scene-configured callbacks: [{"target": "id", "component": "Type", "op": "Operation"}].
+template <>
+struct FieldCodec<SceneEvent> {
+    static constexpr FieldKind kKind = FieldKind::SceneEvent;
+    static std::string Read(SceneEvent& out, const Json& v, ReadContext& ctx,
+                            const std::string& path);
+    static Json Write(const SceneEvent& e);
+    static void Copy(SceneEvent& d, const SceneEvent& s, const RemapTable& remap);
+};
+
+template <typename R>
+concept ReflectedRecord = std::is_class_v<R> && !std::is_base_of_v<Component, R> &&
+                          requires(FieldTable<R>& table) { R::Reflect(table); };
+
+namespace detail {
+std::string ReadRecord(void* record, const std::vector<FieldInfo>& fields, const Json& v,
+                       ReadContext& ctx, const std::string& path);
+Json WriteRecord(const void* record, const std::vector<FieldInfo>& fields);
+void CopyRecord(void* d, const void* s, const std::vector<FieldInfo>& fields,
+                const RemapTable& remap);
+}  // namespace detail
+
+template <ReflectedRecord R>
+struct FieldCodec<R> {
+    static constexpr FieldKind kKind = FieldKind::Record;
+    static const std::vector<FieldInfo>& Fields();
+    static std::string Read(R& out, const Json& v, ReadContext& ctx, const std::string& path) {
+        return detail::ReadRecord(&out, Fields(), v, ctx, path);
+    }
+    static Json Write(const R& r) { return detail::WriteRecord(&r, Fields()); }
+    static void Copy(R& d, const R& s, const RemapTable& remap) {
+        detail::CopyRecord(&d, &s, Fields(), remap);
+    }
+};
+
+}  // namespace ps

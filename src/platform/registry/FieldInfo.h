@@ -1,0 +1,33 @@
+// One configurable field of a registered type: how to read it from JSON, write it for the
+// inspector and copy it when an object tree is copied.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace ps {
+
+class ReadContext;
+class RemapTable;
+using Json = nlohmann::json;
+
+enum class FieldKind {
+    Bool, Int, Float, String, Vec3, Quat, Color, Enum, LayerMask,
+    ObjectRef, ComponentRef, Array, Record, SceneEvent
+};
+
+// `object` points at the owning type (the component as its own type, or the record).
+struct FieldInfo {
+    std::string name;
+    FieldKind kind;
+    // Returns an error message (empty when the value was read).
+    std::function<std::string(void* object, const Json& value, ReadContext& context,
+                              const std::string& path)>
+        read;
+    std::function<Json(const void* object)> write;
+    std::function<void(void* destination, const void* source, const RemapTable& remap)> copy;
+};
+
+}  // namespace ps

@@ -1,0 +1,144 @@
+// The type registry: every component type (and every plain record used inside one) is listed
+// once, next to the type, in a static Reflect function:
+//
+//   void ObjectPooler::Reflect(TypeBuilder<ObjectPooler>& t) {
+//       t.Field("itemsToPool", &ObjectPooler::itemsToPool);
+//       t.Field("DDOL", &ObjectPooler::DDOL);
+//   }
+//
+// From that table the engine loads scenes and prefabs from JSON, copies objects (references that
+// point inside the copied subtree are remapped to the copy), runs delayed calls and scene events
+// by operation name, and shows fields in the developer inspector. Registration happens at start-up
+// on the main thread; lookups afterwards are read-only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/registry/FieldCodecs.h"
+#include "platform/registry/FieldInfo.h"
+
+namespace ps {
+
+class Component;
+
+using Operation = std::function<void(Component&)>;
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<void*(Component&)> self;  // the component as its own type, for the fields
+    std::vector<FieldInfo> fields;
+    std::vector<std::pair<std::string, Operation>> operations;
+
+    const FieldInfo* FindField(std::string_view field) const;
+    const Operation* FindOperation(std::string_view operation) const;
+};
+
+template <typename T>
+class FieldTable;
+template <typename T>
+class TypeBuilder;
+
+class TypeRegistry {
+public:
+    // The process-wide registry, filled at start-up by each subsystem's registration function.
+    static TypeRegistry& Global();
+
+    // Registers T under a name; registering the same type again returns the existing entry.
+    template <typename T>
+    const TypeInfo& Register(std::string name);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    std::vector<const TypeInfo*> All() const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+    TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+};
+
+
+// Fields of a component type or record. Fields of a base class are listed by calling the
+// base's Reflect from the derived one: member pointers of a base convert to the derived type.
+template <typename T>
+class FieldTable {
+public:
+    explicit FieldTable(std::vector<FieldInfo>& fields) : fields_(fields) {}
+
+    template <typename C, typename M>
+    FieldTable& Field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "the field must belong to the type or a base");
+        using Codec = FieldCodec<M>;
+        FieldInfo info;
+        info.name = std::move(name);
+        info.kind = Codec::kKind;
+        info.read = [member](void* o, const Json& v, ReadContext& ctx, const std::string& path) {
+            return Codec::Read(static_cast<T*>(o)->*member, v, ctx, path);
+        };
+        info.write = [member](const void* o) {
+            return Codec::Write(static_cast<const T*>(o)->*member);
+        };
+        info.copy = [member](void* d, const void* s, const RemapTable& remap) {
+            Codec::Copy(static_cast<T*>(d)->*member, static_cast<const T*>(s)->*member, remap);
+        };
+        fields_.push_back(std::move(info));
+        return *this;
+    }
+
+private:
+    std::vector<FieldInfo>& fields_;
+};
+
+template <typename T>
+class TypeBuilder : public FieldTable<T> {
+public:
+    explicit TypeBuilder(TypeInfo& info) : FieldTable<T>(info.fields), info_(info) {}
+
+    // A named operation without arguments: delayed calls, scene events, animation events.
+    template <typename C>
+    TypeBuilder& Operation(std::string name, void (C::*fn)()) {
+        static_assert(std::is_base_of_v<C, T>, "the operation must belong to the type or a base");
+        info_.operations.emplace_back(std::move(name),
+                                      [fn](Component& c) { (static_cast<T&>(c).*fn)(); });
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <ReflectedRecord R>
+const std::vector<FieldInfo>& FieldCodec<R>::Fields() {
+    static const std::vector<FieldInfo> fields = [] {
+        std::vector<FieldInfo> list;
+        FieldTable<R> table(list);
+        R::Reflect(table);
+        return list;
+    }();
+    return fields;
+}
+
+template <typename T>
+const TypeInfo& TypeRegistry::Register(std::string name) {
+    if (const TypeInfo* existing = Find(typeid(T))) return *existing;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = typeid(T);
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+    TypeBuilder<T> builder(*info);
+    T::Reflect(builder);
+    return Add(std::move(info));
+}
+
+}  // namespace ps

@@ -1,0 +1,46 @@
+// Delayed calls: run a component's registered operation by name after some game seconds.
+// Due calls run in the routines phase of the frame, earliest first (ties in the order they were
+// made); a call made during that phase runs in a later frame at the earliest. Calls survive the
+// object's deactivation; destroying the component drops them. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry/TypeRegistry.h"
+
+namespace ps {
+
+class Component;
+class Time;
+
+class DelayedCalls {
+public:
+    explicit DelayedCalls(const Time& time) : time_(time) {}
+
+    // Returns false (and logs) when the component has no operation of that name.
+    bool Add(Component& target, std::string_view operation, double seconds);
+    void Cancel(const Component& target, std::string_view operation);
+    void CancelAll(const Component& target);
+    bool IsPending(const Component& target, std::string_view operation) const;
+    std::size_t PendingCount() const { return calls_.size(); }
+
+    void RunDue();
+
+private:
+    struct Call {
+        Component* target;
+        std::string operation;
+        const Operation* op;
+        double dueAt;
+        std::uint64_t earliestFrame;
+        std::uint64_t order;
+    };
+    const Time& time_;
+    std::vector<Call> calls_;
+    std::uint64_t nextOrder_ = 0;
+};
+
+}  // namespace ps

@@ -1,0 +1,175 @@
+// Engine: the context every component lives in. It owns the scenes (the active one, the one of
+// objects that survive scene loads, and the holder of prefab templates), the clocks, routines,
+// delayed calls, the lifecycle and the frame systems, and runs one frame per Frame() call in the
+// order written in docs/frame.md. One engine exists at a time; static game code reaches it
+// through Engine::Current(). Main thread only, except where a member says otherwise.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Time.h"
+#include "platform/scene/DelayedCalls.h"
+#include "platform/scene/FrameSystem.h"
+#include "platform/scene/Lifecycle.h"
+#include "platform/scene/RoutineScheduler.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+namespace ps {
+
+class PrefabLibrary;
+class SceneLoadOperation;
+class TypeRegistry;
+
+struct InstantiateOptions {
+    SceneObject* parent = nullptr;      // copies keep the original's local transform under it
+    std::optional<Vec3> position;       // world position of the copy
+    std::optional<Quat> rotation;       // world rotation of the copy
+    bool inactive = false;              // the copy starts deactivated: no hook runs until activated
+};
+
+class Engine {
+public:
+    struct Config {
+        std::filesystem::path assetRoot;  // empty: the build's asset folder
+    };
+
+    explicit Engine(Config config = {});
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // The engine of the running game, or null.
+    static Engine* Current();
+
+    // Runs one frame that took realDelta seconds.
+    void Frame(double realDelta);
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    RoutineScheduler& routines() { return routines_; }
+    DelayedCalls& delayedCalls() { return delayedCalls_; }
+    Lifecycle& lifecycle() { return lifecycle_; }
+    TypeRegistry& types() const;
+    PrefabLibrary& prefabs() { return *prefabs_; }
+    const std::filesystem::path& assetRoot() const { return assetRoot_; }
+
+    template <typename T, typename... Args>
+    T& AddSystem(Args&&... args) {
+        auto system = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <typename T>
+    T* GetSystem() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Objects. New objects go to the parent's scene, or to the active scene.
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Copies an object with its children and components' registered fields; references inside
+    // the copied tree point into the copy, others stay.
+    SceneObject& Instantiate(const SceneObject& original, const InstantiateOptions& options = {});
+    // Deferred to the end of the frame; the object's children go with it.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // Moves a root object (a child is first made a root) to the scene that survives loads.
+    void KeepAcrossLoads(SceneObject& object);
+
+    // Scenes ("Loading", "Game") are files assets/scenes/<name>.json.
+    Scene& activeScene() { return *activeScene_; }
+    Scene& persistentScene() { return *persistentScene_; }
+    // Replaces the active scene at the start of the next frame.
+    void LoadScene(std::string name);
+    // Builds the scene over the next frames; activation waits at 0.9 until allowed.
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string name);
+    bool IsLoadingScene() const;
+    Event<const std::string&> OnSceneLoadStarted;  // a scene load began (immediate or background)
+    Event<const std::string&> OnSceneActivated;    // after the new scene's onCreate / onEnabled
+
+    // A scene or prefab that failed to load stops the game: the message names file and field.
+    const std::optional<std::string>& fatalError() const { return fatalError_; }
+    void SetFatalError(std::string message);
+
+    // Queries over the loaded scenes (active, then persistent), in hierarchy order. Objects that
+    // are not active are skipped unless includeInactive.
+    template <typename T>
+    T* FindFirst(bool includeInactive = false) {
+        T* found = nullptr;
+        Walk(includeInactive, [&](SceneObject& o) {
+            if (!found) found = o.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> FindAll(bool includeInactive = false) {
+        std::vector<T*> out;
+        Walk(includeInactive, [&](SceneObject& o) {
+            for (T* t : o.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    SceneObject* FindObject(std::string_view name, bool includeInactive = false);
+    std::size_t objectCount() const;
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class SceneLoadOperation;
+    friend class SceneBuilder;
+    friend class PrefabLibrary;
+
+    template <typename Visit>
+    void Walk(bool includeInactive, Visit&& visit) {
+        for (Scene* scene : {activeScene_.get(), persistentScene_.get()})
+            for (std::size_t i = 0; i < scene->roots().size(); ++i)
+                if (!WalkTree(*scene->roots()[i], includeInactive, visit)) return;
+    }
+    template <typename Visit>
+    bool WalkTree(SceneObject& o, bool includeInactive, Visit& visit) {
+        if (!includeInactive && !o.activeInHierarchy()) return true;
+        if (o.IsDestroyed()) return true;
+        if (!visit(o)) return false;
+        for (std::size_t i = 0; i < o.children().size(); ++i)
+            if (!WalkTree(*o.children()[i], includeInactive, visit)) return false;
+        return true;
+    }
+
+    SceneObject& NewObject(Scene& scene, std::string name);
+    // Copies `original` into `scene` under `parent`; the copy starts inactive and unawakened.
+    SceneObject& CopyInto(const SceneObject& original, Scene& scene, SceneObject* parent);
+    SceneObject& CopyTree(const SceneObject& original, Scene& scene, RemapTable& remap,
+                          std::vector<std::pair<const Component*, Component*>>& copies);
+    void ApplySceneChange();
+    void ActivateScene(std::unique_ptr<Scene> scene);
+    void FreeTree(SceneObject& root);
+    void ProcessDestroys();
+
+    std::filesystem::path assetRoot_;
+    Time time_;
+    RoutineScheduler routines_{time_};
+    DelayedCalls delayedCalls_{time_};
+    Lifecycle lifecycle_{routines_, delayedCalls_};
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistentScene_;
+    std::unique_ptr<PrefabLibrary> prefabs_;
+    std::vector<std::unique_ptr<FrameSystem>> systems_;
+    std::vector<SceneObject*> destroyObjects_;
+    std::vector<Component*> destroyComponents_;
+    std::optional<std::string> pendingScene_;
+    std::shared_ptr<SceneLoadOperation> pendingAsync_;
+    std::optional<std::string> fatalError_;
+};
+
+}  // namespace ps

@@ -1,0 +1,18 @@
+// A service that takes part in the frame at fixed phases (physics, input, tweens, rendering).
+// The engine calls each registered system in registration order within a phase.
+#pragma once
+
+namespace ps {
+
+class Engine;
+
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void Input(Engine&) {}                          // phase 3
+    virtual void PhysicsStep(Engine&, float fixedDelta) {}  // phase 4, after every onPhysicsTick
+    virtual void AfterRoutines(Engine&) {}                  // phase 6, after routines and delayed calls
+    virtual void Render(Engine&) {}                         // phase 7, after onLateTick
+};
+
+}  // namespace ps

@@ -1,0 +1,195 @@
+#include "platform/scene/Lifecycle.h"
+
+#include "platform/scene/Component.h"
+#include "platform/scene/DelayedCalls.h"
+#include "platform/scene/RoutineScheduler.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+namespace ps {
+
+bool Lifecycle::IsAwake(const SceneObject& object) {
+    return object.scene().isLive() && object.activeInHierarchy();
+}
+
+void Lifecycle::Collect(SceneObject& root, std::vector<SceneObject*>& out,
+                        std::vector<bool>& awake) {
+    out.push_back(&root);
+    awake.push_back(IsAwake(root));
+    for (SceneObject* child : root.children()) Collect(*child, out, awake);
+}
+
+void Lifecycle::ApplyChanges(const std::vector<SceneObject*>& objects,
+                             const std::vector<bool>& wasAwake) {
+    std::vector<SceneObject*> woke, slept;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const bool now = IsAwake(*objects[i]);
+        if (now && !wasAwake[i]) woke.push_back(objects[i]);
+        if (!now && wasAwake[i]) slept.push_back(objects[i]);
+    }
+    if (!slept.empty()) Sleep(slept);
+    if (!woke.empty()) Wake(woke);
+}
+
+void Lifecycle::WakeTrees(const std::vector<SceneObject*>& roots) {
+    std::vector<SceneObject*> objects;
+    std::vector<bool> ignored;
+    for (SceneObject* root : roots) Collect(*root, objects, ignored);
+    std::vector<SceneObject*> awake;
+    for (SceneObject* o : objects)
+        if (IsAwake(*o)) awake.push_back(o);
+    Wake(awake);
+}
+
+// Components are walked by index: a hook may add components (they get their own hooks when
+// attached) and may deactivate objects further down the list (they are skipped then).
+void Lifecycle::Wake(const std::vector<SceneObject*>& objects) {
+    for (SceneObject* o : objects)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (!c.created_ && IsAwake(*o)) Create(c);
+        }
+    for (SceneObject* o : objects)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.created_ && c.enabled_ && !c.live_ && IsAwake(*o)) Enable(c);
+        }
+}
+
+void Lifecycle::Sleep(const std::vector<SceneObject*>& objects) {
+    for (SceneObject* o : objects)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.live_) Disable(c);
+            EndRoutines(c);
+        }
+}
+
+void Lifecycle::ComponentAttached(Component& c) {
+    if (!IsAwake(c.object())) return;
+    Create(c);
+    if (c.enabled_ && !c.live_ && IsAwake(c.object())) Enable(c);
+}
+
+void Lifecycle::SetEnabled(Component& c, bool enabled) {
+    if (c.enabled_ == enabled) return;
+    c.enabled_ = enabled;
+    if (enabled && c.created_ && !c.live_ && IsAwake(c.object())) Enable(c);
+    if (!enabled && c.live_) Disable(c);
+}
+
+void Lifecycle::Create(Component& c) {
+    c.created_ = true;
+    c.liveIndex_ = static_cast<std::int32_t>(created_.size());
+    created_.push_back(&c);
+    c.onCreate();
+}
+
+void Lifecycle::Enable(Component& c) {
+    c.live_ = true;
+    if (!c.begun_ && !c.beginQueued_) {
+        c.beginQueued_ = true;
+        pendingBegin_.push_back(&c);
+    }
+    c.onEnabled();
+}
+
+void Lifecycle::Disable(Component& c) {
+    c.live_ = false;
+    c.onDisabled();
+}
+
+void Lifecycle::EndRoutines(Component& c) {
+    // Copied: stopping a routine can run code that starts others on the same component.
+    auto routines = std::move(c.routines_);
+    c.routines_.clear();
+    for (auto& weak : routines)
+        if (auto state = weak.lock()) routines_.Stop(*state);
+}
+
+void Lifecycle::DestroyTree(SceneObject& root) {
+    std::vector<SceneObject*> objects;
+    std::vector<bool> ignored;
+    Collect(root, objects, ignored);
+    for (SceneObject* o : objects)
+        for (std::size_t i = 0; i < o->components_.size(); ++i)
+            if (o->components_[i]->live_) Disable(*o->components_[i]);
+    for (SceneObject* o : objects)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            EndRoutines(c);
+            delayedCalls_.CancelAll(c);
+            if (c.created_) c.onDestroyed();
+            EndRoutines(c);  // onDestroyed may have started one
+            Forget(c);
+        }
+}
+
+void Lifecycle::DestroyComponent(Component& c) {
+    if (c.live_) Disable(c);
+    EndRoutines(c);
+    delayedCalls_.CancelAll(c);
+    if (c.created_) c.onDestroyed();
+    EndRoutines(c);
+    delayedCalls_.CancelAll(c);
+    Forget(c);
+}
+
+void Lifecycle::Forget(Component& c) {
+    if (c.liveIndex_ >= 0) {
+        created_[static_cast<std::size_t>(c.liveIndex_)] = nullptr;
+        ++holes_;
+        c.liveIndex_ = -1;
+    }
+    if (c.beginQueued_) std::erase(pendingBegin_, &c);
+    c.beginQueued_ = false;
+}
+
+void Lifecycle::RunPendingBegins() {
+    // Components enabled by an onBegin begin in the same pass, before any tick sees them.
+    for (int round = 0; round < 64 && !pendingBegin_.empty(); ++round) {
+        std::vector<Component*> batch;
+        batch.swap(pendingBegin_);
+        for (Component* c : batch) c->beginQueued_ = false;
+        for (Component* c : batch) {
+            if (c->begun_ || !c->live_) continue;  // disabled again: begins when re-enabled
+            c->begun_ = true;
+            c->onBegin();
+        }
+    }
+}
+
+void Lifecycle::TickAll() {
+    for (std::size_t i = 0; i < created_.size(); ++i) {
+        Component* c = created_[i];
+        if (c && c->live_ && c->begun_) c->onTick();
+    }
+}
+
+void Lifecycle::PhysicsTickAll() {
+    for (std::size_t i = 0; i < created_.size(); ++i) {
+        Component* c = created_[i];
+        if (c && c->live_ && c->begun_) c->onPhysicsTick();
+    }
+}
+
+void Lifecycle::LateTickAll() {
+    for (std::size_t i = 0; i < created_.size(); ++i) {
+        Component* c = created_[i];
+        if (c && c->live_ && c->begun_) c->onLateTick();
+    }
+}
+
+void Lifecycle::Compact() {
+    if (holes_ == 0) return;
+    std::size_t out = 0;
+    for (Component* c : created_) {
+        if (!c) continue;
+        c->liveIndex_ = static_cast<std::int32_t>(out);
+        created_[out++] = c;
+    }
+    created_.resize(out);
+    holes_ = 0;
+}
+
+}  // namespace ps

@@ -1,0 +1,69 @@
+// Lifecycle: calls the components' hooks at the right moments and keeps the list of created
+// components that the frame's tick passes walk (in creation order). Objects "wake" when they
+// become active in a live scene and "sleep" when they stop being so. Lists may grow while they are
+// walked; destroyed components leave their slot empty until the end-of-frame compaction.
+// Main thread only.
+#pragma once
+
+#include <vector>
+
+namespace ps {
+
+class Component;
+class SceneObject;
+class RoutineScheduler;
+class DelayedCalls;
+
+class Lifecycle {
+public:
+    Lifecycle(RoutineScheduler& routines, DelayedCalls& delayedCalls)
+        : routines_(routines), delayedCalls_(delayedCalls) {}
+
+    static bool IsAwake(const SceneObject& object);
+
+    // Runs `change` (which may alter active flags, parents or scenes below `root`) and then the
+    // hooks of every object below `root` whose awake state changed.
+    template <typename Change>
+    void ChangeHierarchy(SceneObject& root, Change&& change) {
+        std::vector<SceneObject*> subtree;
+        std::vector<bool> wasAwake;
+        Collect(root, subtree, wasAwake);
+        change();
+        ApplyChanges(subtree, wasAwake);
+    }
+
+    // Wakes a freshly built tree (scene activation, copies): onCreate for all, then onEnabled.
+    void WakeTrees(const std::vector<SceneObject*>& roots);
+    void ComponentAttached(Component& component);
+    void SetEnabled(Component& component, bool enabled);
+    // onDisabled and onDestroyed for a tree or a single component about to be freed.
+    void DestroyTree(SceneObject& root);
+    void DestroyComponent(Component& component);
+
+    void RunPendingBegins();
+    void TickAll();
+    void PhysicsTickAll();
+    void LateTickAll();
+    void Compact();
+
+    std::size_t createdCount() const { return created_.size() - holes_; }
+
+private:
+    void Collect(SceneObject& root, std::vector<SceneObject*>& out, std::vector<bool>& awake);
+    void ApplyChanges(const std::vector<SceneObject*>& objects, const std::vector<bool>& wasAwake);
+    void Wake(const std::vector<SceneObject*>& objects);
+    void Sleep(const std::vector<SceneObject*>& objects);
+    void Create(Component& c);
+    void Enable(Component& c);
+    void Disable(Component& c);
+    void EndRoutines(Component& c);
+    void Forget(Component& c);
+
+    RoutineScheduler& routines_;
+    DelayedCalls& delayedCalls_;
+    std::vector<Component*> created_;
+    std::vector<Component*> pendingBegin_;
+    std::size_t holes_ = 0;
+};
+
+}  // namespace ps

@@ -1,0 +1,37 @@
+#include "platform/scene/PrefabLibrary.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneFile.h"
+
+namespace ps {
+
+PrefabLibrary::PrefabLibrary(Engine& engine)
+    : engine_(engine), templates_(std::make_unique<Scene>("Prefabs", false)) {}
+
+PrefabLibrary::~PrefabLibrary() = default;
+
+tl::expected<SceneObject*, std::string> PrefabLibrary::Load(const std::string& name) {
+    if (const auto it = loaded_.find(name); it != loaded_.end()) return it->second;
+    const std::string label = "prefabs/" + name + ".json";
+    if (name.empty() || name.find("..") != std::string::npos || name.find('\\') != std::string::npos)
+        return tl::unexpected(label + ": not a valid prefab name");
+    if (loading_.count(name)) return tl::unexpected(label + ": the prefab contains itself");
+    auto document = ReadJsonFile(engine_.assetRoot() / "prefabs" / (name + ".json"), label);
+    if (!document) return tl::unexpected(document.error());
+
+    loading_.insert(name);
+    SceneBuilder builder(engine_, *templates_, label, std::move(*document));
+    std::string error = builder.BeginPrefab();
+    while (error.empty() && !builder.done()) error = builder.Step(1024);
+    if (error.empty()) error = builder.Finish();
+    loading_.erase(name);
+    if (!error.empty()) {
+        for (SceneObject* root : builder.roots()) engine_.FreeTree(*root);
+        return tl::unexpected(error);
+    }
+    SceneObject* root = builder.roots().front();
+    loaded_[name] = root;
+    return root;
+}
+
+}  // namespace ps

@@ -1,0 +1,201 @@
+#include "platform/scene/SceneFile.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/PrefabLibrary.h"
+
+namespace ps {
+
+tl::expected<Json, std::string> ReadJsonFile(const std::filesystem::path& file,
+                                             const std::string& label) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return tl::unexpected(label + ": cannot open " + file.string());
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        return Json::parse(buffer.str());
+    } catch (const Json::parse_error& e) {
+        return tl::unexpected(label + ": malformed JSON: " + e.what());
+    }
+}
+
+SceneBuilder::SceneBuilder(Engine& engine, Scene& target, std::string label, Json document)
+    : engine_(engine),
+      target_(target),
+      document_(std::move(document)),
+      context_(std::move(label), [&engine](const std::string& name) {
+          return engine.prefabs().Load(name);
+      }) {}
+
+std::size_t SceneBuilder::CountObjects(const Json& entry) {
+    std::size_t n = 1;
+    if (entry.is_object())
+        if (const auto it = entry.find("children"); it != entry.end() && it->is_array())
+            for (const Json& child : *it) n += CountObjects(child);
+    return n;
+}
+
+std::string SceneBuilder::BeginScene() {
+    if (!document_.is_object()) return context_.Error("", "a scene file holds a JSON object");
+    const auto objects = document_.find("objects");
+    if (objects == document_.end() || !objects->is_array())
+        return context_.Error("objects", "expected an array of objects");
+    for (const auto& [key, value] : document_.items())
+        if (key != "objects") return context_.Error(key, "unknown scene field");
+    for (std::size_t i = objects->size(); i-- > 0;)
+        work_.push_back({&(*objects)[i], nullptr, "objects[" + std::to_string(i) + "]"});
+    for (const Json& o : *objects) total_ += CountObjects(o);
+    return {};
+}
+
+std::string SceneBuilder::BeginPrefab() {
+    if (!document_.is_object()) return context_.Error("", "a prefab file holds one object");
+    work_.push_back({&document_, nullptr, ""});
+    total_ = CountObjects(document_);
+    return {};
+}
+
+std::string SceneBuilder::Step(std::size_t budget) {
+    for (std::size_t n = 0; n < budget && !work_.empty(); ++n) {
+        const Work work = std::move(work_.back());
+        work_.pop_back();
+        if (std::string error = Build(work); !error.empty()) return error;
+    }
+    return {};
+}
+
+std::string SceneBuilder::Finish() { return context_.ResolveAll(); }
+
+namespace {
+std::string Join(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+}
+}  // namespace
+
+std::string SceneBuilder::Build(const Work& work) {
+    const Json& entry = *work.entry;
+    if (!entry.is_object()) return context_.Error(work.path, "expected an object");
+    SceneObject* object = nullptr;
+    bool fromPrefab = false;
+    if (const auto prefab = entry.find("prefab"); prefab != entry.end()) {
+        if (!prefab->is_string()) return context_.Error(Join(work.path, "prefab"), "expected a prefab name");
+        auto templ = context_.Prefab(prefab->get<std::string>(), Join(work.path, "prefab"));
+        if (!templ) return templ.error();
+        object = &engine_.CopyInto(**templ, target_, work.parent);
+        object->activeSelf_ = (*templ)->activeSelf_;  // the target scene is not live: no hooks
+        object->RefreshActiveInHierarchy();
+        fromPrefab = true;
+    } else {
+        object = &engine_.NewObject(target_, "Object");
+        if (work.parent) object->SetParent(work.parent, false);
+    }
+    ++built_;
+    if (!work.parent) roots_.push_back(object);
+    if (std::string e = ReadObjectHeader(*object, entry, work.path, fromPrefab); !e.empty()) return e;
+
+    if (const auto components = entry.find("components"); components != entry.end()) {
+        if (!components->is_array())
+            return context_.Error(Join(work.path, "components"), "expected an array");
+        for (std::size_t i = 0; i < components->size(); ++i) {
+            const std::string path = Join(work.path, "components[" + std::to_string(i) + "]");
+            if (std::string e = ReadComponent(*object, (*components)[i], path); !e.empty()) return e;
+        }
+    }
+    if (const auto children = entry.find("children"); children != entry.end()) {
+        if (!children->is_array())
+            return context_.Error(Join(work.path, "children"), "expected an array");
+        for (std::size_t i = children->size(); i-- > 0;)
+            work_.push_back({&(*children)[i], object,
+                             Join(work.path, "children[" + std::to_string(i) + "]")});
+    }
+    return {};
+}
+
+std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entry,
+                                           const std::string& path, bool fromPrefab) {
+    static const std::vector<std::string> known = {"id", "name", "active", "layer", "tag", "position",
+                                                   "rotation", "scale", "components", "children", "prefab"};
+    for (const auto& [key, value] : entry.items()) {
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            return context_.Error(Join(path, key), "unknown object field");
+    }
+    auto fail = [&](const char* key, const std::string& message) {
+        return context_.Error(Join(path, key), message);
+    };
+    if (const auto it = entry.find("name"); it != entry.end()) {
+        if (!it->is_string()) return fail("name", "expected a string");
+        object.SetName(it->get<std::string>());
+    } else if (!fromPrefab) {
+        object.SetName("Object");
+    }
+    if (const auto it = entry.find("id"); it != entry.end()) {
+        if (!it->is_string()) return fail("id", "expected a string");
+        if (std::string e = context_.DeclareId(it->get<std::string>(), object, Join(path, "id")); !e.empty())
+            return e;
+    }
+    if (const auto it = entry.find("active"); it != entry.end()) {
+        if (!it->is_boolean()) return fail("active", "expected true or false");
+        object.activeSelf_ = it->get<bool>();
+        object.RefreshActiveInHierarchy();
+    }
+    if (const auto it = entry.find("tag"); it != entry.end()) {
+        if (!it->is_string()) return fail("tag", "expected a string");
+        object.SetTag(it->get<std::string>());
+    }
+    if (const auto it = entry.find("layer"); it != entry.end()) {
+        if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) {
+            object.layer_ = it->get<int>();
+        } else if (it->is_string() && Layers::NameToLayer(it->get<std::string>())) {
+            object.layer_ = *Layers::NameToLayer(it->get<std::string>());
+        } else {
+            return fail("layer", "expected a layer number from 0 to 31 or a layer name");
+        }
+    }
+    if (const auto it = entry.find("position"); it != entry.end()) {
+        Vec3 v;
+        if (auto e = FieldCodec<Vec3>::Read(v, *it, context_, path); !e.empty()) return fail("position", e);
+        object.localPosition_ = v;
+    }
+    if (const auto it = entry.find("rotation"); it != entry.end()) {
+        Quat q;
+        if (auto e = FieldCodec<Quat>::Read(q, *it, context_, path); !e.empty()) return fail("rotation", e);
+        object.localRotation_ = q;
+    }
+    if (const auto it = entry.find("scale"); it != entry.end()) {
+        Vec3 v;
+        if (auto e = FieldCodec<Vec3>::Read(v, *it, context_, path); !e.empty()) return fail("scale", e);
+        object.localScale_ = v;
+    }
+    return {};
+}
+
+std::string SceneBuilder::ReadComponent(SceneObject& object, const Json& entry,
+                                        const std::string& path) {
+    if (!entry.is_object()) return context_.Error(path, "expected an object");
+    const auto typeIt = entry.find("type");
+    if (typeIt == entry.end() || !typeIt->is_string())
+        return context_.Error(Join(path, "type"), "expected a component type name");
+    const std::string typeName = typeIt->get<std::string>();
+    const TypeInfo* type = engine_.types().Find(typeName);
+    if (!type) return context_.Error(Join(path, "type"), "unknown component type '" + typeName + "'");
+    if (!type->create) return context_.Error(Join(path, "type"), "'" + typeName + "' cannot be created from data");
+    Component& component = object.AddComponent(type->create());
+    void* self = type->self(component);
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "type") continue;
+        if (key == "enabled") {
+            if (!value.is_boolean()) return context_.Error(Join(path, key), "expected true or false");
+            component.enabled_ = value.get<bool>();
+            continue;
+        }
+        const FieldInfo* field = type->FindField(key);
+        if (!field) return context_.Error(Join(path, key), "'" + typeName + "' has no field '" + key + "'");
+        if (std::string e = field->read(self, value, context_, Join(path, key)); !e.empty())
+            return context_.Error(Join(path, key), e);
+    }
+    return {};
+}
+
+}  // namespace ps

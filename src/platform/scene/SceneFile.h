@@ -1,0 +1,76 @@
+// Scene and prefab files (JSON under assets/). A scene file is {"objects": [object, ...]}; a
+// prefab file is one object. An object:
+//   {"id": "pool", "name": "Pool", "active": true, "layer": "Player" | 8, "tag": "Player",
+//    "position": [x,y,z], "rotation": [x,y,z] degrees | [x,y,z,w], "scale": [x,y,z],
+//    "components": [{"type": "ObjectPooler", "enabled": true, "<field>": value, ...}],
+//    "children": [object, ...],
+//    "prefab": "Coin"}            <- an instance of assets/prefabs/Coin.json; the other keys
+//                                    override its name, flags and transform and add components
+//                                    and children
+// References name an object by its "id" in the same file, or a prefab as {"prefab": "Name"}.
+// SceneBuilder builds a file's objects into a scene that is not live, a bounded number of
+// objects per step, so a background load spreads the work over frames. Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "platform/registry/ReadContext.h"
+#include "platform/registry/TypeRegistry.h"
+
+namespace ps {
+
+class Engine;
+class Scene;
+class SceneObject;
+
+// Reads and parses a JSON file; the error names the file and the line and column.
+tl::expected<Json, std::string> ReadJsonFile(const std::filesystem::path& file,
+                                             const std::string& label);
+
+class SceneBuilder {
+public:
+    // `label` names the file in messages (e.g. "scenes/Game.json").
+    SceneBuilder(Engine& engine, Scene& target, std::string label, Json document);
+
+    // Checks the document's shape and queues its root objects (a scene's "objects" array, or
+    // the single object of a prefab).
+    std::string BeginScene();
+    std::string BeginPrefab();
+
+    // Builds up to `budget` objects. Returns an error message, or "" (call again while !done()).
+    std::string Step(std::size_t budget);
+    bool done() const { return work_.empty(); }
+    // Resolves references once everything is built.
+    std::string Finish();
+
+    std::size_t totalObjects() const { return total_; }
+    std::size_t builtObjects() const { return built_; }
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+
+private:
+    struct Work {
+        const Json* entry;
+        SceneObject* parent;
+        std::string path;
+    };
+    std::string Build(const Work& work);
+    std::string ReadComponent(SceneObject& object, const Json& entry, const std::string& path);
+    std::string ReadObjectHeader(SceneObject& object, const Json& entry, const std::string& path,
+                                 bool fromPrefab);
+    static std::size_t CountObjects(const Json& entry);
+
+    Engine& engine_;
+    Scene& target_;
+    Json document_;
+    ReadContext context_;
+    std::vector<Work> work_;
+    std::vector<SceneObject*> roots_;
+    std::size_t total_ = 0;
+    std::size_t built_ = 0;
+};
+
+}  // namespace ps
