@@ -32,7 +32,7 @@ struct PlayParams {
     float volume = 1.0f;                   // 0..1, clamped
     bool loop = false;
     SoundCategory category = SoundCategory::Sound;
-    std::optional<Vec3> position;          // absent: 2D, never attenuated
+    std::optional<Vec3> position{};        // absent: 2D, never attenuated
     float maxDistance = 50.0f;             // world units where linear rolloff reaches 0 [Limit: > 0]
     float pitch = 1.0f;                    // playback speed factor [Limit: 0.1..4, clamped]
 };
@@ -57,7 +57,7 @@ struct SoundInfo {
 struct SoundManagerOptions {
     bool forceSilent = false;              // headless runs: never open a device
     int maxVoices = 32;                    // simultaneous sounds [Limit: 1..256]
-    std::string deviceName;                // empty = the default device
+    std::string deviceName{};              // empty = the default device
 };
 
 struct ClipLoadReport {
