@@ -1,6 +1,6 @@
 // These tests open real OpenAL Soft devices. OpenAL reads its configuration once per process, so
 // each test sets its environment before the first AL call; CTest runs every test in its own
-// process. When both run in one process, the second one is skipped.
+// process. When they run in one process, only the first that configures OpenAL runs.
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/audio/WavLoader.h"
@@ -86,6 +86,23 @@ TEST(OpenAlBackend, WaveDriverRecordsWhatWasPlayed) {
     ASSERT_TRUE(recorded) << recorded.error();
     EXPECT_GT(recorded->Duration(), 0.2f);
     EXPECT_GT(recorded->Peak(), 3000) << "the recording holds the tone, not silence";
+}
+
+TEST(OpenAlBackend, NoDeviceFallsBackToSilentBookkeeping) {
+    g_openAlConfigured = true;  // a device name that no driver offers fails under any configuration
+    test::LogCapture log;
+    SoundManager sound(SoundManagerOptions{.deviceName = "propstorm-no-such-device"});
+    EXPECT_FALSE(sound.IsAudible());
+    EXPECT_STREQ(sound.BackendName(), "silent");
+    EXPECT_NE(log.Text().find("no audio device could be opened"), std::string::npos) << log.Text();
+
+    ASSERT_TRUE(sound.AddClip(test::ToneClip("tone", 0.2f)));
+    const SoundId id = sound.Play("tone");
+    ASSERT_NE(id, kNoSound);
+    sound.Update(0.1f);
+    EXPECT_TRUE(sound.IsPlaying(id));
+    sound.Update(0.11f);
+    EXPECT_FALSE(sound.IsPlaying(id));
 }
 
 }  // namespace
