@@ -60,7 +60,7 @@ TEST(OpenAlBackend, NullDriverRunsTheWholeAlPath) {
     EXPECT_EQ(log.Text().find("failed"), std::string::npos) << "no AL error was logged:\n" << log.Text();
 }
 
-TEST(OpenAlBackend, WaveDriverRecordsWhatWasPlayed) {
+TEST(OpenAlBackend, WaveDriverRecordsThePlayedToneAttenuatedByDistance) {
     if (g_openAlConfigured) GTEST_SKIP() << "OpenAL is already configured in this process";
     g_openAlConfigured = true;
     test::ScratchDir dir("alwave");
@@ -74,7 +74,10 @@ TEST(OpenAlBackend, WaveDriverRecordsWhatWasPlayed) {
         SoundManager sound;
         ASSERT_TRUE(sound.IsAudible()) << "the wave driver did not open";
         ASSERT_TRUE(sound.AddClip(test::ToneClip("tone", 0.3f)));
-        ASSERT_NE(sound.Play("tone"), kNoSound);
+        // 20.5 units from the listener with a 40-unit range: linear rolloff from the reference
+        // distance 1 leaves exactly half the gain.
+        sound.SetListener(Vec3(0, 0, 2), Vec3(0, 0, -1), Vec3(0, 1, 0));
+        ASSERT_NE(sound.Play("tone", {.position = Vec3(0, 0, -18.5f), .maxDistance = 40.0f}), kNoSound);
         // The wave driver mixes in real time: wait until the clip has been written.
         for (int i = 0; i < 25; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -85,7 +88,8 @@ TEST(OpenAlBackend, WaveDriverRecordsWhatWasPlayed) {
     const auto recorded = LoadWav(out);
     ASSERT_TRUE(recorded) << recorded.error();
     EXPECT_GT(recorded->Duration(), 0.2f);
-    EXPECT_GT(recorded->Peak(), 3000) << "the recording holds the tone, not silence";
+    // The tone peaks at 12000; mono output at half gain records 6000.
+    EXPECT_NEAR(recorded->Peak(), 6000, 600) << "the recording holds the tone, attenuated by distance";
 }
 
 TEST(OpenAlBackend, NoDeviceFallsBackToSilentBookkeeping) {
