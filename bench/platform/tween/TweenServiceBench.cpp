@@ -8,6 +8,7 @@ namespace ps {
 namespace {
 
 // 500 float tweens running at once, one Update per frame. Goal: <= 15 us per frame.
+// mixed_curves:0 uses OutQuad for all; mixed_curves:1 cycles through every curve (sine, pow).
 void BM_TweenService_500FloatTweensPerFrame(benchmark::State& state) {
     constexpr int kTweens = 500;
     std::vector<float> values(kTweens, 0.0f);
@@ -27,7 +28,7 @@ void BM_TweenService_500FloatTweensPerFrame(benchmark::State& state) {
     state.counters["goal_us_per_frame"] = 15.0;
     state.SetLabel("goal <= 15 us per frame");
 }
-BENCHMARK(BM_TweenService_500FloatTweensPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenService_500FloatTweensPerFrame)->ArgName("mixed_curves")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ps
