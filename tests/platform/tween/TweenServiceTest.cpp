@@ -182,6 +182,22 @@ TEST_F(TweenServiceTest, KillingASequenceCompletingRunsTheRestInOrder) {
     EXPECT_EQ(tweens.Count(), 0u);
 }
 
+TEST_F(TweenServiceTest, SequenceCallbackThatKillsItsSequenceStopsTheRest) {
+    float first = 0, after = 0;
+    SequenceHandle seq = tweens.CreateSequence();
+    seq.Join(TweenValue(first, 1.0f, 1.0f))
+        .AppendCallback([&] { seq.Kill(); })
+        .Append(TweenValue(after, 1.0f, 1.0f))
+        .OnComplete([&] { log.push_back("sequence"); });
+    Step(1.0f);
+    EXPECT_EQ(first, 1.0f);
+    EXPECT_FALSE(seq.IsActive());
+    Step(0.5f);
+    EXPECT_EQ(after, 0.0f);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(tweens.Count(), 0u);
+}
+
 TEST_F(TweenServiceTest, SetterThatKillsItsOwnTweenIsNeverCalledAgain) {
     float value = 0.0f;
     int calls = 0;
