@@ -84,22 +84,23 @@ TEST(PrefsStoreProcess, KilledWriterLosesNoAcknowledgedValue) {
         });
         close(fds[1]);
 
-        // A quarter of the kills land in the first 300 us (usually inside Open), the rest in 15 ms.
-        const std::uint32_t delayUs = rng(4) == 0 ? rng(300) : rng(15000);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        // A quarter of the kills land within 300 us of the fork (usually inside Open); the others
+        // wait for the child's first acknowledged write, then up to 5 ms more, so they hit the
+        // write loop however slow the machine is.
+        std::int32_t value = 0;
+        const bool early = rng(4) == 0;
+        if (!early) {
+            ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value)) << "child wrote nothing";
+            lastAcknowledged = value;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(early ? rng(300) : rng(5000)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
-
-        std::int32_t value = 0;
-        bool acknowledgedThisRound = false;
-        while (read(fds[0], &value, sizeof value) == sizeof value) {
-            lastAcknowledged = value;
-            acknowledgedThisRound = true;
-        }
+        while (read(fds[0], &value, sizeof value) == sizeof value) lastAcknowledged = value;
         close(fds[0]);
-        killedWhileWriting += acknowledgedThisRound;
+        killedWhileWriting += !early;
 
         if (!std::filesystem::exists(file)) {
             ASSERT_EQ(lastAcknowledged, 0);
@@ -114,7 +115,7 @@ TEST(PrefsStoreProcess, KilledWriterLosesNoAcknowledgedValue) {
         ASSERT_GE(std::stoll(*stored), lastAcknowledged);
     }
     EXPECT_TRUE(FilesStartingWith(dir.path(), "prefs.db.corrupt-").empty());
-    EXPECT_GT(killedWhileWriting, kRounds / 2);  // most kills interrupted the write loop
+    EXPECT_GT(killedWhileWriting, kRounds / 2);
     auto store = PrefsStore::Open(dir.path());
     EXPECT_GE(store->GetInt("crash.counter", 0), lastAcknowledged);
 }
