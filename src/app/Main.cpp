@@ -1,6 +1,28 @@
+#include <cstdio>
+
+#ifndef PROPSTORM_NO_CRASH_HANDLER
+#include <backward.hpp>
+#endif
+
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "game/GameTypes.h"
 #include "platform/core/Log.h"
 
+#ifndef PROPSTORM_NO_CRASH_HANDLER
+namespace {
+backward::SignalHandling crashReporter;  // prints a stack trace if the game crashes
+}
+#endif
+
 int main(int argc, char** argv) {
-    ps::log::Info("propstorm");
-    return 0;
+    ps::app::Options options;
+    if (auto exitCode = ps::app::ParseOptions(argc, argv, options)) return *exitCode;
+    ps::log::SetLevel(options.logLevel);
+    ps::RegisterGameTypes();
+    if (!options.headless) {
+        std::fprintf(stderr, "propstorm: this build has no window yet; running headless for %d frames.\n",
+                     options.frames);
+    }
+    return ps::app::RunHeadless(options);
 }

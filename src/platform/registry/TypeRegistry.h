@@ -94,6 +94,18 @@ public:
         return *this;
     }
 
+    // Refuses numbers below `min` in data for the field just listed (durations, counts).
+    FieldTable& AtLeast(double min) {
+        auto read = std::move(fields_.back().read);
+        fields_.back().read = [read, min](void* o, const Json& v, ReadContext& ctx,
+                                          const std::string& path) -> std::string {
+            if (v.is_number() && !(v.get<double>() >= min))
+                return "must be at least " + Json(min).dump() + ", found " + v.dump();
+            return read(o, v, ctx, path);
+        };
+        return *this;
+    }
+
 private:
     std::vector<FieldInfo>& fields_;
 };

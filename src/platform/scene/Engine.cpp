@@ -2,7 +2,10 @@
 
 #include <cassert>
 
+#include "platform/audio/SoundManager.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/tween/TweenService.h"
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/PrefabLibrary.h"
 #include "platform/scene/SceneFile.h"
@@ -22,9 +25,22 @@ Engine::Engine(Config config)
     : assetRoot_(config.assetRoot.empty() ? std::filesystem::path(PROPSTORM_ASSET_DIR) : config.assetRoot),
       activeScene_(std::make_unique<Scene>("Untitled", true)),
       persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad", true)),
-      prefabs_(std::make_unique<PrefabLibrary>(*this)) {
+      prefabs_(std::make_unique<PrefabLibrary>(*this)),
+      prefs_(PrefsStore::OpenInMemory()),
+      sound_(std::make_unique<SoundManager>(SoundManagerOptions{.forceSilent = true})),
+      tweens_(std::make_unique<TweenService>()) {
     assert(!current && "one engine at a time");
     current = this;
+    // A scene load is the moment to fold the preferences log into the file, off the frame thread.
+    OnSceneLoadStarted.Subscribe([this](const std::string&) { prefs_->RequestCheckpoint(); });
+}
+
+void Engine::SetPrefs(std::unique_ptr<PrefsStore> prefs) {
+    if (prefs) prefs_ = std::move(prefs);
+}
+
+void Engine::SetSound(std::unique_ptr<SoundManager> sound) {
+    if (sound) sound_ = std::move(sound);
 }
 
 Engine::~Engine() {
@@ -36,6 +52,7 @@ Engine::~Engine() {
     ProcessDestroys();
     pendingAsync_.reset();
     routines_.StopAll();
+    tweens_->KillAll(false);
     systems_.clear();
     activeScene_.reset();
     persistentScene_.reset();
@@ -79,6 +96,7 @@ void Engine::Frame(double realDelta) {
     // 6. Routines, delayed calls, tweens.
     routines_.ResumeFrameWaits();
     delayedCalls_.RunDue();
+    tweens_->Update(time_.deltaTime(), time_.unscaledDeltaTime());
     for (auto& system : systems_) system->AfterRoutines(*this);
 
     // 7. onLateTick, rendering, end-of-frame routines, deferred destroys.
@@ -86,6 +104,7 @@ void Engine::Frame(double realDelta) {
     for (auto& system : systems_) system->Render(*this);
     routines_.ResumeEndOfFrame();
     ProcessDestroys();
+    sound_->Update(time_.unscaledDeltaTime());
 }
 
 // --- objects ---------------------------------------------------------------------------------
@@ -271,21 +290,32 @@ std::shared_ptr<SceneLoadOperation> Engine::LoadSceneAsync(std::string name) {
 
 bool Engine::IsLoadingScene() const { return pendingScene_.has_value() || pendingAsync_ != nullptr; }
 
+tl::expected<std::unique_ptr<Scene>, std::string> Engine::BuildScene(const std::string& name) {
+    const std::string label = "scenes/" + name + ".json";
+    auto document = ReadJsonFile(assetRoot_ / "scenes" / (name + ".json"), label);
+    if (!document) return tl::unexpected(document.error());
+    auto scene = std::make_unique<Scene>(name, false);
+    SceneBuilder builder(*this, *scene, label, std::move(*document));
+    std::string error = builder.BeginScene();
+    while (error.empty() && !builder.done()) error = builder.Step(1u << 20);
+    if (error.empty()) error = builder.Finish();
+    if (!error.empty()) return tl::unexpected(error);
+    return scene;
+}
+
+std::string Engine::ValidateScene(const std::string& name) {
+    auto scene = BuildScene(name);
+    return scene ? std::string{} : scene.error();
+}
+
 void Engine::ApplySceneChange() {
     if (pendingScene_) {
         const std::string name = std::move(*pendingScene_);
         pendingScene_.reset();
         OnSceneLoadStarted.Raise(name);
-        const std::string label = "scenes/" + name + ".json";
-        auto document = ReadJsonFile(assetRoot_ / "scenes" / (name + ".json"), label);
-        if (!document) return SetFatalError(document.error());
-        auto scene = std::make_unique<Scene>(name, false);
-        SceneBuilder builder(*this, *scene, label, std::move(*document));
-        std::string error = builder.BeginScene();
-        while (error.empty() && !builder.done()) error = builder.Step(1u << 20);
-        if (error.empty()) error = builder.Finish();
-        if (!error.empty()) return SetFatalError(error);
-        ActivateScene(std::move(scene));
+        auto scene = BuildScene(name);
+        if (!scene) return SetFatalError(scene.error());
+        ActivateScene(std::move(*scene));
         return;
     }
     if (pendingAsync_) {

@@ -12,6 +12,8 @@
 #include <typeindex>
 #include <vector>
 
+#include <tl/expected.hpp>
+
 #include "platform/core/Event.h"
 #include "platform/core/Time.h"
 #include "platform/scene/DelayedCalls.h"
@@ -24,7 +26,10 @@
 namespace ps {
 
 class PrefabLibrary;
+class PrefsStore;
 class SceneLoadOperation;
+class SoundManager;
+class TweenService;
 class TypeRegistry;
 
 struct InstantiateOptions {
@@ -58,6 +63,13 @@ public:
     Lifecycle& lifecycle() { return lifecycle_; }
     TypeRegistry& types() const;
     PrefabLibrary& prefabs() { return *prefabs_; }
+    // Platform services. Until the program provides its own, the engine runs with preferences
+    // in memory and a silent sound manager (tests and tools need nothing else).
+    PrefsStore& prefs() { return *prefs_; }
+    SoundManager& sound() { return *sound_; }
+    TweenService& tweens() { return *tweens_; }
+    void SetPrefs(std::unique_ptr<PrefsStore> prefs);
+    void SetSound(std::unique_ptr<SoundManager> sound);
     const std::filesystem::path& assetRoot() const { return assetRoot_; }
 
     template <typename T, typename... Args>
@@ -93,6 +105,8 @@ public:
     // Builds the scene over the next frames; activation waits at 0.9 until allowed.
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string name);
     bool IsLoadingScene() const;
+    // Reads and builds a scene file into a throwaway scene, running no hook: "" when it loads.
+    std::string ValidateScene(const std::string& name);
     Event<const std::string&> OnSceneLoadStarted;  // a scene load began (immediate or background)
     Event<const std::string&> OnSceneActivated;    // after the new scene's onCreate / onEnabled
 
@@ -152,6 +166,7 @@ private:
     SceneObject& CopyTree(const SceneObject& original, Scene& scene, RemapTable& remap,
                           std::vector<std::pair<const Component*, Component*>>& copies);
     void ApplySceneChange();
+    tl::expected<std::unique_ptr<Scene>, std::string> BuildScene(const std::string& name);
     void ActivateScene(std::unique_ptr<Scene> scene);
     void FreeTree(SceneObject& root);
     void ProcessDestroys();
@@ -164,6 +179,9 @@ private:
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistentScene_;
     std::unique_ptr<PrefabLibrary> prefabs_;
+    std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<SoundManager> sound_;
+    std::unique_ptr<TweenService> tweens_;
     std::vector<std::unique_ptr<FrameSystem>> systems_;
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;

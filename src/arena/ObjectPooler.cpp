@@ -1,0 +1,95 @@
+#include "arena/ObjectPooler.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/StaticState.h"
+#include "platform/scene/Engine.h"
+
+namespace ps {
+
+namespace {
+const bool registered = StaticState::Register([] { ObjectPooler::SharedInstance = nullptr; });
+}
+
+void ObjectPoolItem::Reflect(FieldTable<ObjectPoolItem>& t) {
+    t.Field("objectToPool", &ObjectPoolItem::objectToPool);
+    t.Field("amountToPool", &ObjectPoolItem::amountToPool);
+}
+
+void ObjectPooler::Reflect(TypeBuilder<ObjectPooler>& t) {
+    t.Field("itemsToPool", &ObjectPooler::itemsToPool);
+    t.Field("DDOL", &ObjectPooler::DDOL);
+    t.Field("loadAsync", &ObjectPooler::loadAsync);
+    t.Field("poolFilledEvent", &ObjectPooler::poolFilledEvent);
+}
+
+void ObjectPooler::onCreate() {
+    (void)registered;
+    SharedInstance = this;
+    if (DDOL) engine().KeepAcrossLoads(object());
+}
+
+void ObjectPooler::onBegin() { StartRoutine(spawnPool()); }
+
+void ObjectPooler::onDestroyed() {
+    // Nothing may reach a pooler that is gone.
+    if (SharedInstance == this) SharedInstance = nullptr;
+}
+
+Routine ObjectPooler::spawnPool() {
+    for (std::size_t i = 0; i < itemsToPool.size(); ++i) {
+        // Read by index each time: the list is configuration, but a step may take frames.
+        for (std::int32_t n = 0; n < itemsToPool[i].amountToPool; ++n) {
+            if (loadAsync) co_await NextFrame();
+            if (!itemsToPool[i].objectToPool) {
+                log::Error("ObjectPooler '{}': item {} has no template", object().name(), i);
+                break;
+            }
+            _SpawnNewItem(*itemsToPool[i].objectToPool);
+        }
+    }
+    _filled = true;
+    poolFilledEvent.Raise();
+}
+
+void ObjectPooler::_SpawnNewItem(SceneObject& prefab) {
+    // The copy starts asleep, so its components first wake when it is handed out.
+    SceneObject& copy = engine().Instantiate(prefab, {.inactive = true});
+    auto& poolable = copy.AddComponent<Poolable>();
+    poolable.m_prefab = &prefab;
+    poolable.m_pool = this;
+    poolable.ReturnToPool();
+}
+
+void ObjectPooler::ReturnObject(Poolable& used) {
+    _pools[used.m_prefab].push_back(&used);
+    const std::string& groupName = used.m_prefab ? used.m_prefab->name() : used.object().name();
+    SceneObject* group = nullptr;
+    for (SceneObject* child : object().children())
+        if (child->name() == groupName) {
+            group = child;
+            break;
+        }
+    if (!group) group = &engine().CreateObject(groupName, &object());
+    used.object().SetParent(group, true);
+}
+
+SceneObject* ObjectPooler::QueueObject(SceneObject* prefab, const Vec3& pos, const Quat& rot) {
+    if (!prefab) {
+        log::Error("ObjectPooler '{}': QueueObject without a template", object().name());
+        return nullptr;
+    }
+    auto it = _pools.find(prefab);
+    if (it == _pools.end() || it->second.empty()) {
+        _SpawnNewItem(*prefab);
+        it = _pools.find(prefab);
+    }
+    Poolable* item = it->second.back();
+    it->second.pop_back();
+    if (SqrLength(pos - Vec3(0.0f)) >= 9.9999994e-11f) item->object().SetPosition(pos);
+    if (!(rot.x == 0.0f && rot.y == 0.0f && rot.z == 0.0f && rot.w == 0.0f))
+        item->object().SetRotation(rot);
+    item->QueueFromPool();
+    return &item->object();
+}
+
+}  // namespace ps

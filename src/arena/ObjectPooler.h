@@ -1,0 +1,53 @@
+// ObjectPooler: the shared pool of pre-made copies of any number of templates. Filled ahead of
+// time by a routine started at onBegin (optionally one copy per frame), it raises poolFilledEvent
+// once when done. QueueObject hands out the most recently returned copy of a template (making one
+// when none is free); copies stay children of a per-template group object under the pooler.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "arena/IPool.h"
+#include "arena/Poolable.h"
+#include "platform/scene/SceneEvent.h"
+
+namespace ps {
+
+struct ObjectPoolItem {
+    SceneObject* objectToPool = nullptr;
+    std::int32_t amountToPool = 0;
+
+    static void Reflect(FieldTable<ObjectPoolItem>& t);
+};
+
+class ObjectPooler : public Component, public IPool {
+public:
+    // The pooler other components use: the one created last.
+    static inline ObjectPooler* SharedInstance = nullptr;
+
+    std::vector<ObjectPoolItem> itemsToPool;
+    bool DDOL = false;
+    bool loadAsync = false;
+    SceneEvent poolFilledEvent;
+
+    // A copy of `prefab`, active; moved to `pos` unless it is the origin, turned to `rot` unless
+    // it is the all-zero quaternion. Null (logged) for a null template.
+    SceneObject* QueueObject(SceneObject* prefab, const Vec3& pos, const Quat& rot);
+    void ReturnObject(Poolable& used) override;
+    bool isFilled() const { return _filled; }
+
+    void onCreate() override;
+    void onBegin() override;
+    void onDestroyed() override;
+
+    static void Reflect(TypeBuilder<ObjectPooler>& t);
+
+private:
+    Routine spawnPool();
+    void _SpawnNewItem(SceneObject& prefab);
+
+    std::unordered_map<SceneObject*, std::vector<Poolable*>> _pools;
+    bool _filled = false;
+};
+
+}  // namespace ps
