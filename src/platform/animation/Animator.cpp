@@ -203,9 +203,9 @@ void Animator::Fire(const Transition& t) {
 void Animator::Enter(int state) { current_ = Playback{state}; }
 
 void Animator::ReportEntry(int state) {
-    if (listener_ == nullptr) return;
+    if (listener_.ptr == nullptr) return;
     const AnimatorState& s = asset_->states[size_t(state)];
-    listener_->onStateEntered(StateInfo{state, s.name, s.behaviours});
+    listener_.ptr->onStateEntered(StateInfo{state, s.name, s.behaviours});
 }
 
 float Animator::Speed(int state) const {
@@ -224,11 +224,11 @@ void Animator::Advance(Playback& p, float dt) {
 }
 
 void Animator::ReportEvents(const Playback& p) {
-    if (listener_ == nullptr) return;
+    if (listener_.ptr == nullptr) return;
     const AnimationClip& clip = asset_->clips[size_t(asset_->states[size_t(p.state)].clip)];
     clip.ForEachEventCrossed(p.advFrom, p.advTo, p.advIncludesFrom,
                              [this](const ClipEvent& ev) {
-                                 if (listener_ != nullptr) listener_->onEvent(ev.op);
+                                 if (listener_.ptr != nullptr) listener_.ptr->onEvent(ev.op);
                              });
 }
 

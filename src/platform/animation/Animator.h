@@ -25,8 +25,9 @@ public:
     const AnimatorControllerAsset& Asset() const { return *asset_; }
 
     // Receives state entries and clip events; may be null. Not owned: clear it (or destroy the
-    // animator) before the listener dies.
-    void SetListener(AnimatorListener* listener) { listener_ = listener; }
+    // animator) before the listener dies. A copy of an animator starts without a listener
+    // (a copied model reports to its own listener, never to the original's); a move keeps it.
+    void SetListener(AnimatorListener* listener) { listener_.ptr = listener; }
 
     // --- Parameters -------------------------------------------------------------------------
     // By name or by pre-hashed id (Id(name), the same in every controller). An unknown name or
@@ -121,7 +122,15 @@ private:
 
     std::shared_ptr<const AnimatorControllerAsset> asset_;
     AnimatorParameters params_;
-    AnimatorListener* listener_ = nullptr;
+    struct ListenerSlot {
+        AnimatorListener* ptr = nullptr;
+        ListenerSlot() = default;
+        ListenerSlot(const ListenerSlot&) {}
+        ListenerSlot(ListenerSlot&& o) noexcept : ptr(o.ptr) {}
+        ListenerSlot& operator=(const ListenerSlot&) { ptr = nullptr; return *this; }
+        ListenerSlot& operator=(ListenerSlot&& o) noexcept { ptr = o.ptr; return *this; }
+    };
+    ListenerSlot listener_;
 
     Playback current_;
     Playback source_;  // the state faded out of (Fade::FromState)

@@ -207,6 +207,12 @@ TEST(Animator, StateEntriesReportBehaviourNames) {
     EXPECT_FALSE(anim.GetBool("go"));
     anim.Update(0.1f);
     EXPECT_EQ(listener.Take(), (Log{"enter:a"}));
+
+    Animator copy = anim;  // a copied model does not report to the original's listener
+    copy.SetBool("go", true);
+    copy.Update(0.1f);
+    EXPECT_EQ(copy.CurrentStateName(), "b");
+    EXPECT_TRUE(listener.Take().empty());
 }
 
 float YawDegrees(const Quat& q) {
@@ -221,7 +227,8 @@ protected:
         {"name": "a", "clip": "at0",
          "transitions": [{"target": "b", "conditions": [{"param": "go", "mode": "if"}],
                           "duration": 1.0}]},
-        {"name": "b", "clip": "at2"},
+        {"name": "b", "clip": "at2",
+         "transitions": [{"target": "a", "conditions": [{"param": "go", "mode": "ifNot"}]}]},
         {"name": "c", "clip": "atMinus2"}
       ],
       "anyState": [{"target": "c", "conditions": [{"param": "fire", "mode": "if"}],
@@ -245,6 +252,18 @@ TEST_F(AnimatorCrossFade, PoseAtHalfTheDurationIsHalfway) {
     EXPECT_FALSE(anim.IsInTransition());
     EXPECT_NEAR(Body().position.x, 2.0f, 1e-5f);
     EXPECT_NEAR(YawDegrees(Body().rotation), 90.0f, 1e-3f);
+}
+
+TEST_F(AnimatorCrossFade, TheNewStatesOwnTransitionsWaitForTheFadeToEnd) {
+    anim.SetBool("go", true);
+    anim.Update(0.5f);
+    anim.SetBool("go", false);  // b -> a holds now, but b is still fading in
+    anim.Update(0.25f);
+    anim.Update(0.25f);  // the fade completes during this update
+    EXPECT_EQ(anim.CurrentStateName(), "b");
+    EXPECT_FALSE(anim.IsInTransition());
+    anim.Update(0.01f);
+    EXPECT_EQ(anim.CurrentStateName(), "a");
 }
 
 TEST_F(AnimatorCrossFade, InterruptionFadesOnFromTheBlendShownWithoutAPop) {
