@@ -67,9 +67,9 @@ void BM_SixFighterAnimatorsPerFrame(benchmark::State& state) {
     long attacks = 0;
     for (const FighterDriver& d : drivers) attacks += d.attacks;
     // Seconds per frame (printed with an SI prefix: "1.3u" is 1.3 us).
-    state.counters["frame_time"] = benchmark::Counter(
-        static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["attacks_per_fighter_s"] =
         static_cast<double>(attacks) / kFighters / (static_cast<double>(state.iterations()) * kDt);
     state.SetLabel("goal <= 5 us per frame (6 animators)");

@@ -23,8 +23,12 @@ auto SampleKeys(const std::vector<Key>& keys, float t, Mix mix) {
     return mix(k0.value, k1.value, (t - k0.time) / (k1.time - k0.time));
 }
 
-Vec3 MixVec3(const Vec3& a, const Vec3& b, float u) { return a + (b - a) * u; }
-Quat MixQuat(const Quat& a, const Quat& b, float u) { return glm::slerp(a, b, u); }
+Vec3 MixVec3(const Vec3& a, const Vec3& b, float u) {
+    return a + (b - a) * u;
+}
+Quat MixQuat(const Quat& a, const Quat& b, float u) {
+    return glm::slerp(a, b, u);
+}
 
 }  // namespace
 

@@ -151,12 +151,24 @@ bool Animator::ConditionsHold(const Transition& t) const {
         };
         bool holds = false;
         switch (c.mode) {
-            case ConditionMode::If: holds = v.b; break;
-            case ConditionMode::IfNot: holds = !v.b; break;
-            case ConditionMode::Greater: holds = compare([](auto a, auto b) { return a > b; }); break;
-            case ConditionMode::Less: holds = compare([](auto a, auto b) { return a < b; }); break;
-            case ConditionMode::Equals: holds = compare([](auto a, auto b) { return a == b; }); break;
-            case ConditionMode::NotEqual: holds = compare([](auto a, auto b) { return a != b; }); break;
+            case ConditionMode::If:
+                holds = v.b;
+                break;
+            case ConditionMode::IfNot:
+                holds = !v.b;
+                break;
+            case ConditionMode::Greater:
+                holds = compare([](auto a, auto b) { return a > b; });
+                break;
+            case ConditionMode::Less:
+                holds = compare([](auto a, auto b) { return a < b; });
+                break;
+            case ConditionMode::Equals:
+                holds = compare([](auto a, auto b) { return a == b; });
+                break;
+            case ConditionMode::NotEqual:
+                holds = compare([](auto a, auto b) { return a != b; });
+                break;
         }
         if (!holds) return false;
     }
@@ -200,7 +212,9 @@ void Animator::Fire(const Transition& t) {
     ReportEntry(t.target);
 }
 
-void Animator::Enter(int state) { current_ = Playback{state}; }
+void Animator::Enter(int state) {
+    current_ = Playback{state};
+}
 
 void Animator::ReportEntry(int state) {
     if (listener_.ptr == nullptr) return;
@@ -226,10 +240,9 @@ void Animator::Advance(Playback& p, float dt) {
 void Animator::ReportEvents(const Playback& p) {
     if (listener_.ptr == nullptr) return;
     const AnimationClip& clip = asset_->clips[size_t(asset_->states[size_t(p.state)].clip)];
-    clip.ForEachEventCrossed(p.advFrom, p.advTo, p.advIncludesFrom,
-                             [this](const ClipEvent& ev) {
-                                 if (listener_.ptr != nullptr) listener_.ptr->onEvent(ev.op);
-                             });
+    clip.ForEachEventCrossed(p.advFrom, p.advTo, p.advIncludesFrom, [this](const ClipEvent& ev) {
+        if (listener_.ptr != nullptr) listener_.ptr->onEvent(ev.op);
+    });
 }
 
 void Animator::ComputePose() {

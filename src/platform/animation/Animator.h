@@ -40,7 +40,9 @@ public:
     bool GetBool(std::string_view name) const { return GetBool(Id(name), name); }
     bool GetBool(ParamId id) const { return GetBool(id, {}); }
 
-    void SetInteger(std::string_view name, std::int32_t value) { SetInteger(Id(name), value, name); }
+    void SetInteger(std::string_view name, std::int32_t value) {
+        SetInteger(Id(name), value, name);
+    }
     void SetInteger(ParamId id, std::int32_t value) { SetInteger(id, value, {}); }
     std::int32_t GetInteger(std::string_view name) const { return GetInteger(Id(name), name); }
     std::int32_t GetInteger(ParamId id) const { return GetInteger(id, {}); }
@@ -90,9 +92,9 @@ private:
     // One state being played: its time and the span of its last advance.
     struct Playback {
         int state = 0;
-        double time = 0.0;     // [s] of clip time since entry
-        double advFrom = 0.0;  // last advance: from ...
-        double advTo = 0.0;    // ... to
+        double time = 0.0;            // [s] of clip time since entry
+        double advFrom = 0.0;         // last advance: from ...
+        double advTo = 0.0;           // ... to
         bool advIncludesFrom = true;  // the last advance was the first after entry
         bool fresh = true;            // entered, not yet advanced
     };
@@ -127,8 +129,14 @@ private:
         ListenerSlot() = default;
         ListenerSlot(const ListenerSlot&) {}
         ListenerSlot(ListenerSlot&& o) noexcept : ptr(o.ptr) {}
-        ListenerSlot& operator=(const ListenerSlot&) { ptr = nullptr; return *this; }
-        ListenerSlot& operator=(ListenerSlot&& o) noexcept { ptr = o.ptr; return *this; }
+        ListenerSlot& operator=(const ListenerSlot&) {
+            ptr = nullptr;
+            return *this;
+        }
+        ListenerSlot& operator=(ListenerSlot&& o) noexcept {
+            ptr = o.ptr;
+            return *this;
+        }
     };
     ListenerSlot listener_;
 

@@ -28,9 +28,13 @@ std::string Join(const std::string& path, std::string_view key) {
     return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
 }
 
-std::string Index(const std::string& path, size_t i) { return fmt::format("{}[{}]", path, i); }
+std::string Index(const std::string& path, size_t i) {
+    return fmt::format("{}[{}]", path, i);
+}
 
-std::string_view KindOf(const json& v) { return v.type_name(); }
+std::string_view KindOf(const json& v) {
+    return v.type_name();
+}
 
 void ExpectObject(const json& v, const std::string& path) {
     if (!v.is_object()) Fail(path, fmt::format("expected an object, found {}", KindOf(v)));
@@ -108,8 +112,8 @@ Vec3 ReadVec3(const json& v, const std::string& path) {
 }
 
 template <typename T>
-void CheckUniqueName(const std::vector<T>& items, const std::string& name,
-                     const std::string& path, std::string_view kind) {
+void CheckUniqueName(const std::vector<T>& items, const std::string& name, const std::string& path,
+                     std::string_view kind) {
     for (const T& item : items) {
         if (item.name == name) Fail(path, fmt::format("duplicate {} name '{}'", kind, name));
     }
@@ -143,9 +147,15 @@ ParameterDef ReadParameter(const json& v, const std::string& path) {
         const std::string dp = Join(path, "default");
         switch (def.type) {
             case ParamType::Bool:
-            case ParamType::Trigger: def.defaultValue.b = ReadBool(*d, dp); break;
-            case ParamType::Int: def.defaultValue.i = ReadInt(*d, dp); break;
-            case ParamType::Float: def.defaultValue.f = ReadFloat(*d, dp); break;
+            case ParamType::Trigger:
+                def.defaultValue.b = ReadBool(*d, dp);
+                break;
+            case ParamType::Int:
+                def.defaultValue.i = ReadInt(*d, dp);
+                break;
+            case ParamType::Float:
+                def.defaultValue.f = ReadFloat(*d, dp);
+                break;
         }
     }
     return def;
@@ -172,11 +182,13 @@ void ReadParts(const json& v, const std::string& path, AnimatorControllerAsset& 
         PartDef part;
         part.name = ReadName(Required(v[i], p, "name"), Join(p, "name"));
         CheckUniqueName(asset.parts, part.name, Join(p, "name"), "part");
-        if (const json* x = Optional(v[i], "position")) part.rest.position = ReadVec3(*x, Join(p, "position"));
+        if (const json* x = Optional(v[i], "position"))
+            part.rest.position = ReadVec3(*x, Join(p, "position"));
         if (const json* x = Optional(v[i], "rotation")) {
             part.rest.rotation = EulerDegrees(ReadVec3(*x, Join(p, "rotation")));
         }
-        if (const json* x = Optional(v[i], "scale")) part.rest.scale = ReadVec3(*x, Join(p, "scale"));
+        if (const json* x = Optional(v[i], "scale"))
+            part.rest.scale = ReadVec3(*x, Join(p, "scale"));
         const json* parent = Optional(v[i], "parent");
         parents.push_back(parent ? ReadName(*parent, Join(p, "parent")) : std::string());
         asset.parts.push_back(std::move(part));
@@ -190,7 +202,8 @@ void ReadParts(const json& v, const std::string& path, AnimatorControllerAsset& 
         }
         // Walk up from the parent: reaching this part again means a cycle.
         for (int up = parent; up != PartDef::kNoParent; up = asset.parts[size_t(up)].parent) {
-            if (up == static_cast<int>(i)) Fail(p, fmt::format("'{}' would be its own ancestor", asset.parts[i].name));
+            if (up == static_cast<int>(i))
+                Fail(p, fmt::format("'{}' would be its own ancestor", asset.parts[i].name));
         }
         asset.parts[i].parent = parent;
     }
@@ -228,10 +241,9 @@ PartTrack ReadTrack(const json& v, const std::string& path, float length, int pa
         track.position = ReadKeys<Vec3Key>(*x, Join(path, "position"), length, ReadVec3);
     }
     if (const json* x = Optional(v, "rotation")) {
-        track.rotation = ReadKeys<QuatKey>(*x, Join(path, "rotation"), length,
-                                           [](const json& e, const std::string& p) {
-                                               return EulerDegrees(ReadVec3(e, p));
-                                           });
+        track.rotation = ReadKeys<QuatKey>(
+            *x, Join(path, "rotation"), length,
+            [](const json& e, const std::string& p) { return EulerDegrees(ReadVec3(e, p)); });
     }
     if (const json* x = Optional(v, "scale")) {
         track.scale = ReadKeys<Vec3Key>(*x, Join(path, "scale"), length, ReadVec3);
@@ -268,7 +280,8 @@ AnimationClip ReadClip(const json& v, const std::string& path, AnimatorControlle
             ClipEvent ev;
             ev.time = ReadNonNegative(Required((*events)[i], p, "time"), Join(p, "time"));
             if (ev.time > clip.length) {
-                Fail(Join(p, "time"), fmt::format("{} is past the clip length {}", ev.time, clip.length));
+                Fail(Join(p, "time"),
+                     fmt::format("{} is past the clip length {}", ev.time, clip.length));
             }
             ev.op = ReadName(Required((*events)[i], p, "op"), Join(p, "op"));
             clip.events.push_back(std::move(ev));
@@ -307,9 +320,9 @@ Condition ReadCondition(const json& v, const std::string& path,
     c.mode = ReadMode(Required(v, path, "mode"), mp);
     const bool flagMode = c.mode == ConditionMode::If || c.mode == ConditionMode::IfNot;
     if (flag != flagMode) {
-        Fail(mp, fmt::format("mode '{}' does not apply to {} parameter '{}'",
-                             Required(v, path, "mode").get<std::string>(), ParamTypeName(type),
-                             name));
+        Fail(mp,
+             fmt::format("mode '{}' does not apply to {} parameter '{}'",
+                         Required(v, path, "mode").get<std::string>(), ParamTypeName(type), name));
     }
     const json* threshold = Optional(v, "threshold");
     const std::string tp = Join(path, "threshold");
@@ -346,14 +359,16 @@ Transition ReadTransition(const json& v, const std::string& path,
             t.conditions.push_back(ReadCondition((*conditions)[i], Index(cp, i), asset));
         }
     }
-    if (const json* x = Optional(v, "hasExitTime")) t.hasExitTime = ReadBool(*x, Join(path, "hasExitTime"));
+    if (const json* x = Optional(v, "hasExitTime"))
+        t.hasExitTime = ReadBool(*x, Join(path, "hasExitTime"));
     if (const json* x = Optional(v, "exitTime")) {
         if (!t.hasExitTime) Fail(Join(path, "exitTime"), "given without \"hasExitTime\": true");
         t.exitTime = ReadNonNegative(*x, Join(path, "exitTime"));
     } else if (t.hasExitTime) {
         Fail(Join(path, "exitTime"), "missing (\"hasExitTime\" is true)");
     }
-    if (const json* x = Optional(v, "duration")) t.duration = ReadNonNegative(*x, Join(path, "duration"));
+    if (const json* x = Optional(v, "duration"))
+        t.duration = ReadNonNegative(*x, Join(path, "duration"));
     if (const json* x = Optional(v, "canTransitionToSelf")) {
         t.canTransitionToSelf = ReadBool(*x, Join(path, "canTransitionToSelf"));
     }
@@ -386,7 +401,8 @@ void ReadStates(const json& v, const std::string& path, AnimatorControllerAsset&
         if (state.clip == AnimatorControllerAsset::kNotFound) {
             Fail(cp, fmt::format("unknown clip '{}'", clip));
         }
-        if (const json* x = Optional(s, "speed")) state.speed = ReadNonNegative(*x, Join(p, "speed"));
+        if (const json* x = Optional(s, "speed"))
+            state.speed = ReadNonNegative(*x, Join(p, "speed"));
         if (const json* x = Optional(s, "speedParam")) {
             const std::string sp = Join(p, "speedParam");
             const std::string name = ReadName(*x, sp);
@@ -428,8 +444,8 @@ AnimatorControllerAsset ReadController(const json& root, std::string_view source
             CheckUniqueName(asset.parameters, def.name, Join(p, "name"), "parameter");
             for (const ParameterDef& other : asset.parameters) {
                 if (other.id == def.id) {
-                    Fail(Join(p, "name"), fmt::format("'{}' hashes like '{}': rename one",
-                                                      def.name, other.name));
+                    Fail(Join(p, "name"),
+                         fmt::format("'{}' hashes like '{}': rename one", def.name, other.name));
                 }
             }
             asset.parameters.push_back(std::move(def));
@@ -462,9 +478,15 @@ AnimatorControllerAsset ReadController(const json& root, std::string_view source
 int AnimatorControllerAsset::FindParameter(std::string_view name) const {
     return FindByName(parameters, name);
 }
-int AnimatorControllerAsset::FindPart(std::string_view name) const { return FindByName(parts, name); }
-int AnimatorControllerAsset::FindClip(std::string_view name) const { return FindByName(clips, name); }
-int AnimatorControllerAsset::FindState(std::string_view name) const { return FindByName(states, name); }
+int AnimatorControllerAsset::FindPart(std::string_view name) const {
+    return FindByName(parts, name);
+}
+int AnimatorControllerAsset::FindClip(std::string_view name) const {
+    return FindByName(clips, name);
+}
+int AnimatorControllerAsset::FindState(std::string_view name) const {
+    return FindByName(states, name);
+}
 
 Pose AnimatorControllerAsset::RestPose() const {
     Pose pose;
@@ -478,7 +500,8 @@ tl::expected<AnimatorControllerAsset, std::string> AnimatorControllerAsset::From
     try {
         return ReadController(root, sourceName);
     } catch (const LoadError& e) {
-        if (e.path.empty()) return tl::make_unexpected(fmt::format("{}: {}", sourceName, e.message));
+        if (e.path.empty())
+            return tl::make_unexpected(fmt::format("{}: {}", sourceName, e.message));
         return tl::make_unexpected(fmt::format("{}: {}: {}", sourceName, e.path, e.message));
     }
 }

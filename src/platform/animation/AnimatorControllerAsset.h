@@ -56,8 +56,8 @@ struct AnimatorControllerAsset {
     // Parses JSON text; `sourceName` prefixes every error message.
     static tl::expected<AnimatorControllerAsset, std::string> Parse(std::string_view text,
                                                                     std::string_view sourceName);
-    static tl::expected<AnimatorControllerAsset, std::string> FromJson(
-        const nlohmann::json& root, std::string_view sourceName);
+    static tl::expected<AnimatorControllerAsset, std::string> FromJson(const nlohmann::json& root,
+                                                                       std::string_view sourceName);
 };
 
 }  // namespace ps

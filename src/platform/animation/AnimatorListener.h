@@ -12,9 +12,9 @@
 namespace ps {
 
 struct StateInfo {
-    int index = 0;                               // index into the asset's states
-    std::string_view name;                       // the state's name
-    std::span<const std::string> behaviours;     // behaviour names attached to the state
+    int index = 0;                            // index into the asset's states
+    std::string_view name;                    // the state's name
+    std::span<const std::string> behaviours;  // behaviour names attached to the state
 };
 
 class AnimatorListener {

@@ -6,10 +6,14 @@ namespace ps {
 
 std::string_view ParamTypeName(ParamType type) {
     switch (type) {
-        case ParamType::Bool: return "bool";
-        case ParamType::Int: return "int";
-        case ParamType::Float: return "float";
-        case ParamType::Trigger: return "trigger";
+        case ParamType::Bool:
+            return "bool";
+        case ParamType::Int:
+            return "int";
+        case ParamType::Float:
+            return "float";
+        case ParamType::Trigger:
+            return "trigger";
     }
     return "?";
 }

@@ -14,9 +14,9 @@ struct AnimatorState {
     static constexpr int kNoParam = -1;
 
     std::string name;
-    int clip = 0;          // index into the controller's clips
-    float speed = 1.0f;    // playback rate [Limit: >= 0]
-    int speedParam = kNoParam;  // float parameter multiplying `speed`, or kNoParam
+    int clip = 0;                         // index into the controller's clips
+    float speed = 1.0f;                   // playback rate [Limit: >= 0]
+    int speedParam = kNoParam;            // float parameter multiplying `speed`, or kNoParam
     std::vector<std::string> behaviours;  // created by name by the game when the state is entered
     std::vector<Transition> transitions;
 };

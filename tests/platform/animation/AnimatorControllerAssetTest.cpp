@@ -110,8 +110,7 @@ TEST(AnimatorControllerAsset, MalformedControllersNameTheFieldPath) {
          "states[0].speed: expected a number, found string"},
         {"negative speed", [](json& j) { j["states"][0]["speed"] = -1; },
          "states[0].speed: must not be negative"},
-        {"misspelt field",
-         [](json& j) { j["states"][1]["transitions"][0]["hasExitTme"] = true; },
+        {"misspelt field", [](json& j) { j["states"][1]["transitions"][0]["hasExitTme"] = true; },
          "states[1].transitions[0].hasExitTme: unknown field"},
         {"exit time on an any-state transition",
          [](json& j) { j["anyState"][0]["hasExitTime"] = true; },
@@ -130,7 +129,10 @@ TEST(AnimatorControllerAsset, MalformedControllersNameTheFieldPath) {
          "parameters[0].type: unknown parameter type 'string'"},
         {"part that is its own ancestor", [](json& j) { j["parts"][0]["parent"] = "head"; },
          "parts[1].parent: 'head' would be its own ancestor"},
-        {"vector of two numbers", [](json& j) { j["parts"][0]["position"] = {0, 1}; },
+        {"vector of two numbers",
+         [](json& j) {
+             j["parts"][0]["position"] = {0, 1};
+         },
          "parts[0].position: expected an array of 3 numbers"},
     };
     for (const MalformedCase& c : cases) {

@@ -53,8 +53,8 @@ protected:
 
 TEST_F(FighterController, DefinesTheParametersTheFighterCodeDrives) {
     const std::pair<const char*, ParamType> expected[] = {
-        {"move", ParamType::Bool},   {"attack", ParamType::Bool}, {"attack_type", ParamType::Int},
-        {"death", ParamType::Bool},  {"lose", ParamType::Bool},   {"win", ParamType::Trigger},
+        {"move", ParamType::Bool},   {"attack", ParamType::Bool},  {"attack_type", ParamType::Int},
+        {"death", ParamType::Bool},  {"lose", ParamType::Bool},    {"win", ParamType::Trigger},
         {"speed", ParamType::Float}, {"ultimate", ParamType::Bool}};
     for (const auto& [name, type] : expected) {
         const int i = asset->FindParameter(name);
