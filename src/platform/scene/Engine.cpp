@@ -219,9 +219,10 @@ void Engine::FreeTree(SceneObject& root) {
         order.push_back(o);
         for (SceneObject* child : o->children_) stack.push_back(child);
     }
-    // Children first, so no object outlives... nothing points up at a freed parent.
+    // Children first: nothing is left pointing up at a freed parent.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         SceneObject* o = *it;
+        OnObjectFreed.Raise(*o);
         o->scene_->Release(*o);  // the returned owner frees it here
     }
 }
