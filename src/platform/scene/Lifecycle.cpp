@@ -19,16 +19,24 @@ void Lifecycle::Collect(SceneObject& root, std::vector<SceneObject*>& out,
     for (SceneObject* child : root.children()) Collect(*child, out, awake);
 }
 
-void Lifecycle::ApplyChanges(const std::vector<SceneObject*>& objects,
-                             const std::vector<bool>& wasAwake) {
-    std::vector<SceneObject*> woke, slept;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const bool now = IsAwake(*objects[i]);
-        if (now && !wasAwake[i]) woke.push_back(objects[i]);
-        if (!now && wasAwake[i]) slept.push_back(objects[i]);
+Lifecycle::Scratch& Lifecycle::AcquireScratch() {
+    if (scratchDepth_ == scratch_.size()) scratch_.push_back(std::make_unique<Scratch>());
+    Scratch& scratch = *scratch_[scratchDepth_++];
+    scratch.subtree.clear();
+    scratch.wasAwake.clear();
+    scratch.woke.clear();
+    scratch.slept.clear();
+    return scratch;
+}
+
+void Lifecycle::ApplyChanges(Scratch& scratch) {
+    for (std::size_t i = 0; i < scratch.subtree.size(); ++i) {
+        const bool now = IsAwake(*scratch.subtree[i]);
+        if (now && !scratch.wasAwake[i]) scratch.woke.push_back(scratch.subtree[i]);
+        if (!now && scratch.wasAwake[i]) scratch.slept.push_back(scratch.subtree[i]);
     }
-    if (!slept.empty()) Sleep(slept);
-    if (!woke.empty()) Wake(woke);
+    if (!scratch.slept.empty()) Sleep(scratch.slept);
+    if (!scratch.woke.empty()) Wake(scratch.woke);
 }
 
 void Lifecycle::WakeTrees(const std::vector<SceneObject*>& roots) {
@@ -100,7 +108,8 @@ void Lifecycle::Disable(Component& c) {
 }
 
 void Lifecycle::EndRoutines(Component& c) {
-    // Copied: stopping a routine can run code that starts others on the same component.
+    if (c.routines_.empty()) return;
+    // Moved out: stopping a routine can run code that starts others on the same component.
     auto routines = std::move(c.routines_);
     c.routines_.clear();
     for (auto& weak : routines)

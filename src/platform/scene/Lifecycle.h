@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace ps {
@@ -25,11 +26,11 @@ public:
     // hooks of every object below `root` whose awake state changed.
     template <typename Change>
     void ChangeHierarchy(SceneObject& root, Change&& change) {
-        std::vector<SceneObject*> subtree;
-        std::vector<bool> wasAwake;
-        Collect(root, subtree, wasAwake);
+        Scratch& scratch = AcquireScratch();
+        Collect(root, scratch.subtree, scratch.wasAwake);
         change();
-        ApplyChanges(subtree, wasAwake);
+        ApplyChanges(scratch);
+        ReleaseScratch();
     }
 
     // Wakes a freshly built tree (scene activation, copies): onCreate for all, then onEnabled.
@@ -50,7 +51,17 @@ public:
 
 private:
     void Collect(SceneObject& root, std::vector<SceneObject*>& out, std::vector<bool>& awake);
-    void ApplyChanges(const std::vector<SceneObject*>& objects, const std::vector<bool>& wasAwake);
+    // Buffers reused from call to call (activation is frequent: pools do it every take); one set
+    // per nesting level, since hooks may change the hierarchy again while one change is applied.
+    struct Scratch {
+        std::vector<SceneObject*> subtree;
+        std::vector<bool> wasAwake;
+        std::vector<SceneObject*> woke;
+        std::vector<SceneObject*> slept;
+    };
+    Scratch& AcquireScratch();
+    void ReleaseScratch() { --scratchDepth_; }
+    void ApplyChanges(Scratch& scratch);
     void Wake(const std::vector<SceneObject*>& objects);
     void Sleep(const std::vector<SceneObject*>& objects);
     void Create(Component& c);
@@ -64,6 +75,8 @@ private:
     std::vector<Component*> created_;
     std::vector<Component*> pendingBegin_;
     std::size_t holes_ = 0;
+    std::vector<std::unique_ptr<Scratch>> scratch_;
+    std::size_t scratchDepth_ = 0;
 };
 
 }  // namespace ps

@@ -1,7 +1,6 @@
 #include "platform/scene/SceneFile.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/PrefabLibrary.h"
@@ -10,12 +9,14 @@ namespace ps {
 
 tl::expected<Json, std::string> ReadJsonFile(const std::filesystem::path& file,
                                              const std::string& label) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return tl::unexpected(label + ": cannot open " + file.string());
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!in) return tl::unexpected(label + ": cannot read " + file.string());
     try {
-        return Json::parse(buffer.str());
+        return Json::parse(text);
     } catch (const Json::parse_error& e) {
         return tl::unexpected(label + ": malformed JSON: " + e.what());
     }

@@ -1,0 +1,132 @@
+#include "persistence/StaticData.h"
+
+#include <gtest/gtest.h>
+
+#include "persistence/GameKeys.h"
+#include "platform/audio/SoundManager.h"
+#include "platform/prefs/PrefsStore.h"
+#include "support/TestWorld.h"
+
+using namespace ps;
+
+namespace {
+
+struct MoneyListener : IChangeMoneyListener {
+    std::vector<std::string>* calls;
+    std::string name;
+    MoneyListener(std::vector<std::string>* c, std::string n) : calls(c), name(std::move(n)) {}
+    void OnMoneyChange(float v) override { calls->push_back(name + ":" + std::to_string(int(v))); }
+};
+
+struct AdsListener : IDisableAdsListener {
+    int calls = 0;
+    void OnAdsDisabled() override { ++calls; }
+};
+
+class StaticDataTest : public testing::Test {
+protected:
+    test::TestWorld world;
+    PrefsStore& prefs = world.engine().prefs();
+    SoundManager& sound = world.engine().sound();
+};
+
+TEST_F(StaticDataTest, FreshInstallationReadsTheDefaults) {
+    StaticData::Init();
+    EXPECT_EQ(StaticData::Money(), 0.0f);
+    EXPECT_EQ(prefs.GetInt(GameKeys::CURRENT_LEVEL, 0), 0);
+    EXPECT_EQ(StaticData::CurrentFakeLevel(), 1.0f);
+    EXPECT_TRUE(StaticData::SoundsEnabled());
+    EXPECT_TRUE(StaticData::VibrationEnabled());
+    EXPECT_FALSE(StaticData::AdsDisabled());
+    EXPECT_TRUE(StaticData::FirstLoad());
+    StaticData::SetFirstLoad(false);
+    EXPECT_FALSE(StaticData::FirstLoad());
+    EXPECT_EQ(prefs.GetInt(GameKeys::FIRST_LOAD, 1), 0);
+}
+
+TEST_F(StaticDataTest, AddMoneyAddsToTheStoredCoinsAndTellsListenersInOrder) {
+    ASSERT_TRUE(prefs.SetFloat(GameKeys::COINS, 5.0f));
+    std::vector<std::string> calls;
+    MoneyListener a(&calls, "a"), b(&calls, "b");
+    StaticData::AddChangeMoneyListener(&a);
+    StaticData::AddChangeMoneyListener(&b);
+    StaticData::AddChangeMoneyListener(&a);  // already present: one entry
+    EXPECT_EQ(StaticData::LastMoneyValue(), 0.0f);  // nothing set yet this run...
+    EXPECT_EQ(StaticData::Money(), 5.0f);           // ...while the store holds 5
+    StaticData::AddMoney(1.0f);
+    EXPECT_EQ(prefs.GetFloat(GameKeys::COINS, 0.0f), 6.0f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:6", "b:6"}));
+
+    StaticData::RemoveChangeMoneyListener(&a);
+    StaticData::RemoveChangeMoneyListener(&a);  // absent: nothing happens
+    calls.clear();
+    StaticData::SetMoney(2.5f);
+    EXPECT_EQ(prefs.GetFloat(GameKeys::COINS, 0.0f), 2.5f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b:2"}));
+    StaticData::RemoveChangeMoneyListener(&b);
+}
+
+TEST_F(StaticDataTest, StoredSoundOffSilencesOnlyGlobalSoundsUntilToggled) {
+    ASSERT_TRUE(prefs.SetInt(GameKeys::SOUND_SETTINGS, 0));
+    StaticData::Init();
+    EXPECT_FALSE(StaticData::SoundsEnabled());
+    EXPECT_EQ(sound.GlobalSoundsVolume(), 0.0f);
+    EXPECT_EQ(sound.GlobalUISoundsVolume(), 1.0f);
+    EXPECT_EQ(sound.GlobalMusicVolume(), 1.0f);
+    StaticData::SetSound();
+    EXPECT_TRUE(StaticData::SoundsEnabled());
+    EXPECT_EQ(prefs.GetInt(GameKeys::SOUND_SETTINGS, 0), 1);
+    EXPECT_EQ(sound.GlobalSoundsVolume(), 1.0f);
+    StaticData::SetSound();
+    EXPECT_EQ(sound.GlobalUISoundsVolume(), 0.0f);
+    EXPECT_EQ(sound.GlobalMusicVolume(), 0.0f);
+}
+
+TEST_F(StaticDataTest, SecondInitIgnoresChangesToTheStore) {
+    StaticData::Init();
+    ASSERT_TRUE(prefs.SetInt(GameKeys::VIBRATION, 0));
+    ASSERT_TRUE(prefs.SetInt(GameKeys::ADS_DISABLED, 1));
+    StaticData::Init();
+    EXPECT_TRUE(StaticData::VibrationEnabled());
+    EXPECT_FALSE(StaticData::AdsDisabled());
+    StaticData::SetVibrations();
+    EXPECT_FALSE(StaticData::VibrationEnabled());
+    EXPECT_EQ(prefs.GetInt(GameKeys::VIBRATION, 1), 0);
+}
+
+TEST_F(StaticDataTest, DisableAdsNotifiesOnEveryCall) {
+    AdsListener listener;
+    StaticData::AddIDisableAdsListener(&listener);
+    StaticData::DisableAds();
+    StaticData::DisableAds();
+    EXPECT_EQ(listener.calls, 2);
+    EXPECT_TRUE(StaticData::AdsDisabled());
+    EXPECT_EQ(prefs.GetInt(GameKeys::ADS_DISABLED, 0), 1);
+    StaticData::RemoveIDisableAdsListener(&listener);
+}
+
+TEST_F(StaticDataTest, SetPauseFreezesGameTime) {
+    StaticData::SetPause(true);
+    EXPECT_EQ(world.engine().time().timeScale(), 0.0f);
+    world.Step(10);
+    EXPECT_EQ(world.engine().time().time(), 0.0);
+    StaticData::SetPause(false);
+    EXPECT_EQ(world.engine().time().timeScale(), 1.0f);
+}
+
+TEST_F(StaticDataTest, ValuesSurviveARestartOfTheStore) {
+    test::TempDir data;
+    {
+        world.engine().SetPrefs(PrefsStore::Open(data.path()));
+        StaticData::SetMoney(42.0f);
+        StaticData::DisableAds();
+    }
+    world.engine().SetPrefs(PrefsStore::OpenInMemory());  // closes the file
+    world.engine().SetPrefs(PrefsStore::Open(data.path()));
+    StaticData::ResetForTests();
+    StaticData::Init();
+    EXPECT_EQ(StaticData::Money(), 42.0f);
+    EXPECT_TRUE(StaticData::AdsDisabled());
+}
+
+}  // namespace
