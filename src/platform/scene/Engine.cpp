@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/assets/AssetCache.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefsStore.h"
@@ -26,6 +27,7 @@ Engine::Engine(Config config)
       activeScene_(std::make_unique<Scene>("Untitled", true)),
       persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad", true)),
       prefabs_(std::make_unique<PrefabLibrary>(*this)),
+      assets_(std::make_unique<AssetCache>(assetRoot_)),
       prefs_(PrefsStore::OpenInMemory()),
       sound_(std::make_unique<SoundManager>(SoundManagerOptions{.forceSilent = true})),
       tweens_(std::make_unique<TweenService>()) {

@@ -25,6 +25,7 @@
 
 namespace ps {
 
+class AssetCache;
 class PrefabLibrary;
 class PrefsStore;
 class SceneLoadOperation;
@@ -63,6 +64,7 @@ public:
     Lifecycle& lifecycle() { return lifecycle_; }
     TypeRegistry& types() const;
     PrefabLibrary& prefabs() { return *prefabs_; }
+    AssetCache& assets() { return *assets_; }
     // Platform services. Until the program provides its own, the engine runs with preferences
     // in memory and a silent sound manager (tests and tools need nothing else).
     PrefsStore& prefs() { return *prefs_; }
@@ -182,6 +184,7 @@ private:
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistentScene_;
     std::unique_ptr<PrefabLibrary> prefabs_;
+    std::unique_ptr<AssetCache> assets_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<SoundManager> sound_;
     std::unique_ptr<TweenService> tweens_;

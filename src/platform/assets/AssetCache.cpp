@@ -1,0 +1,16 @@
+#include "platform/assets/AssetCache.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneFile.h"
+
+namespace ps {
+
+AssetCache& AssetCache::Current() { return Engine::Current()->assets(); }
+
+tl::expected<Json, std::string> AssetCache::ReadAsset(const std::string& path) const {
+    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/')
+        return tl::unexpected("'" + path + "' is not a path inside the asset folder");
+    return ReadJsonFile(root_ / path, path);
+}
+
+}  // namespace ps
