@@ -92,7 +92,7 @@ const std::string& QvTextSource::GetLocalText(std::string_view key,
     return Lookup(TextKeyView{key, views.span()});
 }
 
-const std::string& QvTextSource::GetLocalText(const Key& key) {
+const std::string& QvTextSource::LookupKey(const Key& key) {
     const auto& parts = key.parts();
     if (parts.empty()) {
         if (!inited_) Init(false);

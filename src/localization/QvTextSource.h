@@ -6,6 +6,7 @@
 // nothing is thrown. Main thread only.
 #pragma once
 
+#include <concepts>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -40,7 +41,11 @@ public:
     const std::string& GetLocalText(std::string_view key,
                                     std::initializer_list<std::string_view> moreKeys = {});
     const std::string& GetLocalText(std::string_view key, const std::vector<std::string>& moreKeys);
-    const std::string& GetLocalText(const Key& key);
+    // A whole key (only a Key itself binds here; strings take the overloads above).
+    template <std::same_as<Key> K>
+    const std::string& GetLocalText(const K& key) {
+        return LookupKey(key);
+    }
     // The text of the index-th entry in the table's order; "" when index is out of [0, KeysTotal).
     const std::string& GetLocalText(int index);
 
@@ -66,6 +71,7 @@ public:
 
 private:
     const std::string& Lookup(const TextKeyView& key);
+    const std::string& LookupKey(const Key& key);
     std::string KeyText(const TextKeyView& key) const;
 
     std::optional<TextTable> dictionary_;
