@@ -5,11 +5,11 @@
 namespace ps::QvTools {
 
 struct GameText {
-    static constexpr const char* LEVEL = "level";              // level labels (HUD, main menu)
+    static constexpr const char* LEVEL = "level";  // level labels (HUD, main menu)
     static constexpr const char* SCORE = "score";
     static constexpr const char* COMBO = "combo";
     static constexpr const char* TOTAL_SCORE = "Total_score";
-    static constexpr const char* LOADING = "loading";          // the loading screen's label
+    static constexpr const char* LOADING = "loading";  // the loading screen's label
 };
 
 }  // namespace ps::QvTools

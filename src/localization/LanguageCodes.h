@@ -13,7 +13,8 @@ namespace ps::QvTools {
 inline constexpr std::string_view DEFAULT_LANGUAGE_CODE = "EN";
 
 // English, Russian, Chinese (Simplified), Japanese, German, Portuguese.
-inline constexpr std::array<std::string_view, 6> LANGUAGE_CODES = {"EN", "RU", "CN", "JP", "DE", "PT"};
+inline constexpr std::array<std::string_view, 6> LANGUAGE_CODES = {"EN", "RU", "CN",
+                                                                   "JP", "DE", "PT"};
 
 // True for exactly the six codes above (case-sensitive, as attribute names are).
 bool IsLanguageCode(std::string_view name);

@@ -20,8 +20,10 @@ const std::string& NoText() {
 class PartViews {
 public:
     explicit PartViews(std::span<const std::string> parts) {
-        if (parts.size() > kInline) heap_.assign(parts.begin(), parts.end());
-        else std::copy(parts.begin(), parts.end(), inline_);
+        if (parts.size() > kInline)
+            heap_.assign(parts.begin(), parts.end());
+        else
+            std::copy(parts.begin(), parts.end(), inline_);
         size_ = parts.size();
     }
     std::span<const std::string_view> span() const {
@@ -37,12 +39,6 @@ private:
 };
 
 }  // namespace
-
-void QvTextSource::Reflect(TypeBuilder<QvTextSource>& t) {
-    t.Field("resource", &QvTextSource::resource);
-    t.Field("language", &QvTextSource::language);
-    t.Field("runtimeLanguageDefinition", &QvTextSource::runtimeLanguageDefinition);
-}
 
 std::filesystem::path QvTextSource::ResourcePath() const {
     std::filesystem::path root = assetRoot_;
@@ -60,8 +56,8 @@ void QvTextSource::Init(bool forced) {
 
     const std::filesystem::path file = ResourcePath();
     auto content = file.empty()
-                       ? tl::expected<TextResourceContent, std::string>(tl::unexpect,
-                             "\"" + resource + "\": no asset folder to read it from")
+                       ? tl::expected<TextResourceContent, std::string>(
+                             tl::unexpect, "\"" + resource + "\": no asset folder to read it from")
                        : ReadTextResource(file, language);
     if (!content) {
         // Nothing usable was read: the old table goes as well, so no lookup mixes languages.
@@ -83,7 +79,8 @@ const std::string& QvTextSource::GetLocalText(std::string_view key,
 
 const std::string& QvTextSource::GetLocalText(std::string_view key,
                                               std::initializer_list<std::string_view> moreKeys) {
-    return Lookup(TextKeyView{key, std::span<const std::string_view>(moreKeys.begin(), moreKeys.size())});
+    return Lookup(
+        TextKeyView{key, std::span<const std::string_view>(moreKeys.begin(), moreKeys.size())});
 }
 
 const std::string& QvTextSource::GetLocalText(std::string_view key,

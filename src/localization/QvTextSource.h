@@ -27,9 +27,9 @@ public:
     using Key = TextKey;
 
     // Configuration (scene data).
-    std::string resource;                    // name of the text resource, without ".xml"
-    std::string language;                    // language code in use
-    bool runtimeLanguageDefinition = true;   // take the language from the device at every read
+    std::string resource;                   // name of the text resource, without ".xml"
+    std::string language;                   // language code in use
+    bool runtimeLanguageDefinition = true;  // take the language from the device at every read
 
     // Reads the resource unless it has been read already and `forced` is false.
     void Init(bool forced = false);
@@ -37,7 +37,8 @@ public:
     // The text for the key made of `key` followed by `moreKeys` (just `key` when there are none).
     // A missing key logs an error and gives "". The reference stays valid until the table is
     // read again (Init(true), ChangeLanguage); copy it to keep it longer.
-    const std::string& GetLocalText(std::string_view key, std::span<const std::string_view> moreKeys);
+    const std::string& GetLocalText(std::string_view key,
+                                    std::span<const std::string_view> moreKeys);
     const std::string& GetLocalText(std::string_view key,
                                     std::initializer_list<std::string_view> moreKeys = {});
     const std::string& GetLocalText(std::string_view key, const std::vector<std::string>& moreKeys);
@@ -67,7 +68,13 @@ public:
     // assets/<resource>.xml under the folder above; empty when there is no folder to read from.
     std::filesystem::path ResourcePath() const;
 
-    static void Reflect(TypeBuilder<QvTextSource>& t);
+    // A template so that a source derived from this one lists these fields in its own Reflect.
+    template <typename Builder>
+    static void Reflect(Builder& t) {
+        t.Field("resource", &QvTextSource::resource);
+        t.Field("language", &QvTextSource::language);
+        t.Field("runtimeLanguageDefinition", &QvTextSource::runtimeLanguageDefinition);
+    }
 
 private:
     const std::string& Lookup(const TextKeyView& key);

@@ -31,10 +31,14 @@ std::size_t FirstNonTextByte(std::string_view text) {
         }
         std::size_t length = 0;
         std::uint32_t min = 0;
-        if ((c & 0xE0) == 0xC0) length = 2, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) length = 3, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) length = 4, min = 0x10000;
-        else return i;
+        if ((c & 0xE0) == 0xC0)
+            length = 2, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            length = 4, min = 0x10000;
+        else
+            return i;
         if (i + length > n) return i;
         std::uint32_t code = c & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -53,7 +57,9 @@ std::size_t LineAt(std::string_view text, std::ptrdiff_t offset) {
     return 1 + static_cast<std::size_t>(std::count(text.begin(), end, '\n'));
 }
 
-bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
+bool IsElement(const pugi::xml_node& node) {
+    return node.type() == pugi::node_element;
+}
 
 }  // namespace
 
@@ -89,13 +95,14 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
     }
     const auto& codes = content.languageCodes;
     const bool known = std::find(codes.begin(), codes.end(), language) != codes.end();
-    content.language = language.empty() || !known ? std::string(DEFAULT_LANGUAGE_CODE)
-                                                  : std::string(language);
+    content.language =
+        language.empty() || !known ? std::string(DEFAULT_LANGUAGE_CODE) : std::string(language);
     const char* column = content.language.c_str();
 
     // Every entry that has a column for the language, in document order.
     std::size_t count = 0;
-    for (const pugi::xml_node& entry : root.children()) count += IsElement(entry) && entry.attribute(column);
+    for (const pugi::xml_node& entry : root.children())
+        count += IsElement(entry) && entry.attribute(column);
     content.table.Reserve(count);
 
     for (const pugi::xml_node& entry : root.children()) {

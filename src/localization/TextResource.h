@@ -22,7 +22,7 @@ struct TextResourceContent {
     std::vector<std::string> extraKeys;      // extra key columns, in the first entry's order
     std::string language;                    // the column read (the wanted one, or "EN")
     TextTable table;
-    std::size_t duplicates = 0;              // entries skipped because their key came earlier
+    std::size_t duplicates = 0;  // entries skipped because their key came earlier
 };
 
 // Reads `xml` for `language`; a language that is empty or has no column reads as "EN".

@@ -12,12 +12,18 @@ TEST(LanguageCodesTest, MapsDeviceLanguagesToTheSixCodes) {
         const char* device;
         const char* code;
     } cases[] = {
-        {"en", "EN"},         {"en_US.UTF-8", "EN"}, {"ru", "RU"},        {"ru_RU.UTF-8", "RU"},
-        {"de_AT", "DE"},      {"pt_BR", "PT"},       {"pt-PT", "PT"},     {"ja", "JP"},
-        {"ja_JP.UTF-8", "JP"}, {"zh", "CN"},         {"zh_CN", "CN"},     {"zh-Hans", "CN"},
-        {"zh-Hans-HK", "CN"}, {"zh_SG", "CN"},       {"zh_TW", ""},       {"zh-Hant", ""},
-        {"zh_HK.UTF-8", ""},  {"zh-MO", ""},         {"zh-Hant-CN", ""},  {"fr", ""},
-        {"es_ES", ""},        {"", ""},              {"JP", "JP"},        {"cn", "CN"},
+        {"en", "EN"},          {"en_US.UTF-8", "EN"},
+        {"ru", "RU"},          {"ru_RU.UTF-8", "RU"},
+        {"de_AT", "DE"},       {"pt_BR", "PT"},
+        {"pt-PT", "PT"},       {"ja", "JP"},
+        {"ja_JP.UTF-8", "JP"}, {"zh", "CN"},
+        {"zh_CN", "CN"},       {"zh-Hans", "CN"},
+        {"zh-Hans-HK", "CN"},  {"zh_SG", "CN"},
+        {"zh_TW", ""},         {"zh-Hant", ""},
+        {"zh_HK.UTF-8", ""},   {"zh-MO", ""},
+        {"zh-Hant-CN", ""},    {"fr", ""},
+        {"es_ES", ""},         {"", ""},
+        {"JP", "JP"},          {"cn", "CN"},
     };
     for (const auto& c : cases) EXPECT_EQ(LanguageCodeFor(c.device), c.code) << c.device;
 }

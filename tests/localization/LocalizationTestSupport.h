@@ -26,9 +26,10 @@ public:
     // Lines of the level ("info", "error") that contain `text`.
     int Count(const std::string& level, const std::string& text = "") const {
         const auto lines = Lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.rfind(level + ": ", 0) == 0 && l.find(text) != std::string::npos;
-        }));
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.rfind(level + ": ", 0) == 0 && l.find(text) != std::string::npos;
+            }));
     }
     bool HasExact(const std::string& line) const {
         const auto lines = Lines();

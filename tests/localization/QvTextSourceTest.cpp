@@ -45,7 +45,9 @@ TEST_F(TextSourceTest, DeviceLanguageChoosesTheColumnAndUnknownLanguagesReadEngl
         const char* device;
         const char* language;
         const char* hello;
-    } cases[] = {{"ru_RU.UTF-8", "RU", "Привет"}, {"fr_FR", "EN", "Hello"}, {"de", "EN", "Hello"},
+    } cases[] = {{"ru_RU.UTF-8", "RU", "Привет"},
+                 {"fr_FR", "EN", "Hello"},
+                 {"de", "EN", "Hello"},
                  {"zh_TW", "EN", "Hello"}};
     for (const auto& c : cases) {
         QvTextSource& s = Source(kTwoLanguages, c.device);
@@ -69,10 +71,12 @@ TEST_F(TextSourceTest, ExtraKeyColumnsBecomePartsOfTheKey) {
     QvTextSource& s = Source(R"(<t>
       <title EN="Main menu" RU="Главное меню" ctx="menu"/>
       <title EN="Paused" RU="Пауза" ctx="pause"/>
-    </t>)", "ru");
+    </t>)",
+                             "ru");
     EXPECT_EQ(s.GetLocalText("title", {"menu"}), "Главное меню");
     EXPECT_EQ(s.GetLocalText("title", std::vector<std::string>{"pause"}), "Пауза");
-    EXPECT_EQ(s.GetLocalText(QvTextSource::Key(std::vector<std::string>{"title", "pause"})), "Пауза");
+    EXPECT_EQ(s.GetLocalText(QvTextSource::Key(std::vector<std::string>{"title", "pause"})),
+              "Пауза");
     EXPECT_EQ(s.languageCodes(), (std::vector<std::string>{"EN", "RU"}));
     EXPECT_EQ(s.extraKeys(), (std::vector<std::string>{"ctx"}));
     EXPECT_EQ(log.Count("error"), 0);

@@ -24,9 +24,10 @@ const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
 
 // Keys the game's code and scenes look up.
 const char* const kUsedKeys[] = {
-    GameText::LEVEL, GameText::SCORE, GameText::COMBO, GameText::TOTAL_SCORE, GameText::LOADING,
-    "play", "win_title", "next", "lose_title", "retry", "tornado_alert", "video_skipped",
-    "video_error", "ad_close", "ad_skip", "ad_cancel",
+    GameText::LEVEL,   GameText::SCORE, GameText::COMBO, GameText::TOTAL_SCORE,
+    GameText::LOADING, "play",          "win_title",     "next",
+    "lose_title",      "retry",         "tornado_alert", "video_skipped",
+    "video_error",     "ad_close",      "ad_skip",       "ad_cancel",
 };
 
 std::set<std::string> Placeholders(const std::string& text) {

@@ -18,7 +18,8 @@ TEST(TextKeyTest, EqualityIsPartByPartAndAKeyWithoutPartsEqualsNothing) {
     const TextKey none;
     EXPECT_FALSE(Eq::Equals(none, none));
     EXPECT_FALSE(Eq::Equals(none, TextKey(std::vector<std::string>{})));
-    EXPECT_TRUE(Eq::Equals(TextKey(std::vector<std::string>{}), TextKey(std::vector<std::string>{})));
+    EXPECT_TRUE(
+        Eq::Equals(TextKey(std::vector<std::string>{}), TextKey(std::vector<std::string>{})));
     EXPECT_TRUE(Eq::Equals(TextKey("a"), TextKey(std::vector<std::string>{"a"})));
     EXPECT_FALSE(Eq::Equals(TextKey("a"), TextKey(std::vector<std::string>{"a", ""})));
     EXPECT_FALSE(Eq::Equals(TextKey("a"), TextKey("A")));  // ordinal, case matters
