@@ -1,9 +1,13 @@
 #include "game/GameTypes.h"
 
 #include "arena/ArenaTypes.h"
+#include "localization/LocalizationTypes.h"
 
 namespace ps {
 
-void RegisterGameTypes() { RegisterArenaTypes(); }
+void RegisterGameTypes() {
+    RegisterArenaTypes();
+    RegisterLocalizationTypes();
+}
 
 }  // namespace ps
