@@ -1,9 +1,17 @@
 #include "game/GameTypes.h"
 
 #include "arena/ArenaTypes.h"
+#include "platform/animation/AnimationTypes.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/particles/ParticleTypes.h"
 
 namespace ps {
 
-void RegisterGameTypes() { RegisterArenaTypes(); }
+void RegisterGameTypes() {
+    RegisterAnimationTypes();
+    RegisterParticleTypes();
+    RegisterAudioTypes();
+    RegisterArenaTypes();
+}
 
 }  // namespace ps
