@@ -2,10 +2,17 @@
 
 #include "arena/ArenaTypes.h"
 #include "localization/LocalizationTypes.h"
+#include "platform/animation/AnimationTypes.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/particles/ParticleTypes.h"
 
 namespace ps {
 
 void RegisterGameTypes() {
+    // Engine components first, then the game's own.
+    RegisterAnimationTypes();
+    RegisterParticleTypes();
+    RegisterAudioTypes();
     RegisterArenaTypes();
     RegisterLocalizationTypes();
 }

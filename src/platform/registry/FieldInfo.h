@@ -15,7 +15,8 @@ using Json = nlohmann::json;
 
 enum class FieldKind {
     Bool, Int, Float, String, Vec3, Quat, Color, Enum, LayerMask,
-    ObjectRef, ComponentRef, Array, Record, SceneEvent
+    ObjectRef, ComponentRef, Array, Record, SceneEvent,
+    Json  // a JSON value kept as written (e.g. an inline particle emitter)
 };
 
 // `object` points at the owning type (the component as its own type, or the record).

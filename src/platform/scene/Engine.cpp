@@ -35,6 +35,9 @@ Engine::Engine(Config config)
     current = this;
     // A scene load is the moment to fold the preferences log into the file, off the frame thread.
     OnSceneLoadStarted.Subscribe([this](const std::string&) { prefs_->RequestCheckpoint(); });
+    // Tweens keyed to an object (TweenPosition and friends, or SetTarget(&object)) die with it,
+    // so no setter ever writes into a freed object.
+    OnObjectFreed.Subscribe([this](SceneObject& object) { tweens_->KillTarget(&object); });
 }
 
 void Engine::SetPrefs(std::unique_ptr<PrefsStore> prefs) {

@@ -1,0 +1,72 @@
+#include "platform/audio/SoundFollower.h"
+
+#include "platform/audio/AudioListener.h"
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+
+namespace ps {
+
+SoundFollower::SoundFollower(Engine& engine) : engine_(engine) {
+    freedToken_ = engine_.OnObjectFreed.Subscribe([this](SceneObject& o) { OnFreed(o); });
+}
+
+SoundFollower::~SoundFollower() { engine_.OnObjectFreed.Unsubscribe(freedToken_); }
+
+SoundFollower& SoundFollower::Of(Engine& engine) {
+    if (auto* follower = engine.GetSystem<SoundFollower>()) return *follower;
+    return engine.AddSystem<SoundFollower>(engine);
+}
+
+SoundId SoundFollower::PlayOn(SceneObject& object, const std::string& clip, PlayParams params) {
+    if (!object.activeInHierarchy() || object.IsDestroyed()) return kNoSound;
+    params.position = object.position();
+    const SoundId id = engine_.sound().Play(clip, params);
+    if (id != kNoSound) follows_.push_back({id, &object, params.loop});
+    return id;
+}
+
+void SoundFollower::Detach(SoundId id) {
+    std::erase_if(follows_, [id](const Follow& f) { return f.id == id; });
+}
+
+SceneObject* SoundFollower::Target(SoundId id) const {
+    for (const Follow& f : follows_)
+        if (f.id == id) return f.object;
+    return nullptr;
+}
+
+void SoundFollower::OnFreed(SceneObject& object) {
+    SoundManager& sound = engine_.sound();
+    std::erase_if(follows_, [&](const Follow& f) {
+        if (f.object != &object) return false;
+        sound.Stop(f.id);
+        return true;
+    });
+}
+
+void SoundFollower::AddListener(AudioListener& listener) {
+    RemoveListener(listener);
+    listeners_.push_back(&listener);
+}
+
+void SoundFollower::RemoveListener(AudioListener& listener) { std::erase(listeners_, &listener); }
+
+void SoundFollower::Render(Engine& engine) {
+    SoundManager& sound = engine.sound();
+    std::erase_if(follows_, [&](const Follow& f) {
+        if (!sound.Find(f.id)) return true;  // finished or stopped elsewhere
+        if (!f.object->activeInHierarchy()) {
+            if (f.loop) sound.Stop(f.id);
+            return true;  // a one-shot finishes where the object was
+        }
+        sound.SetPosition(f.id, f.object->position());
+        return false;
+    });
+    if (AudioListener* listener = ActiveListener()) {
+        const SceneObject& o = listener->object();
+        sound.SetListener(o.position(), o.forward(), o.up());
+    }
+}
+
+}  // namespace ps
