@@ -22,7 +22,8 @@ using namespace ps;
 
 namespace {
 
-RectTransform& Rect(Engine& e, const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+RectTransform& Rect(Engine& e, const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 pos,
+                    Vec2 size) {
     auto& r = e.CreateObject(name, parent).AddComponent<RectTransform>();
     r.anchorMin = r.anchorMax = anchor;
     r.anchoredPosition = pos;
@@ -30,7 +31,8 @@ RectTransform& Rect(Engine& e, const std::string& name, SceneObject* parent, Vec
     return r;
 }
 
-Label& Text(Engine& e, const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 pos, const std::string& text) {
+Label& Text(Engine& e, const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 pos,
+            const std::string& text) {
     auto& label = Rect(e, name, parent, anchor, pos, {300, 60}).object().AddComponent<Label>();
     label.text = text;
     label.alignment = UiAlignment::MiddleCenter;
@@ -43,14 +45,15 @@ void BuildHud(Engine& e) {
     canvasObject.AddComponent<Canvas>();
     auto& screen = Rect(e, "Screen", &canvasObject, {0.5f, 0.5f}, {0, 0}, {1080, 1920}).object();
     screen.AddComponent<UiGroup>().alpha = 0.9f;
-    const char* texts[] = {"1234", "12 Level", "3", "ULTIMATE READY", "Coins", "x2", "Best", "00:42",
-                           "Combo!", "Arena"};
+    const char* texts[] = {"1234", "12 Level", "3",     "ULTIMATE READY", "Coins",
+                           "x2",   "Best",     "00:42", "Combo!",         "Arena"};
     for (int i = 0; i < 10; ++i) {
         Text(e, "Label" + std::to_string(i), &screen, {0.5f, 1}, {0, -100.0f - 80 * i}, texts[i]);
     }
     auto& richObject = Rect(e, "Alert", &screen, {0.5f, 0.5f}, {0, 200}, {600, 80}).object();
     richObject.AddComponent<RichLabel>().text = "<color=#ffcc00>TORNADO</color> <b>ready</b>";
-    auto& timer = Rect(e, "Timer", &screen, {0.5f, 1}, {0, -40}, {800, 30}).object().AddComponent<Image>();
+    auto& timer =
+        Rect(e, "Timer", &screen, {0.5f, 1}, {0, -40}, {800, 30}).object().AddComponent<Image>();
     timer.fillAmount = 0.6f;
 
     auto& board = Rect(e, "Scoreboard", &screen, {1, 1}, {-220, -400}, {400, 600});
@@ -58,7 +61,9 @@ void BuildHud(Engine& e) {
     layout.spacing = 8;
     layout.controlChildWidth = true;
     for (int row = 0; row < 6; ++row) {
-        auto& r = Rect(e, "Row" + std::to_string(row), &board.object(), {0.5f, 0.5f}, {0, 0}, {400, 70}).object();
+        auto& r =
+            Rect(e, "Row" + std::to_string(row), &board.object(), {0.5f, 0.5f}, {0, 0}, {400, 70})
+                .object();
         r.AddComponent<Image>().color = {0, 0, 0, 0.4f};
         Text(e, "Order", &r, {0, 0.5f}, {40, 0}, std::to_string(row + 1));
         Text(e, "Name", &r, {0.5f, 0.5f}, {0, 0}, "Fighter " + std::to_string(row));

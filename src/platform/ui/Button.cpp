@@ -27,8 +27,14 @@ void Button::Click() {
     OnClick.Raise();
 }
 
-void Button::OnPointerDown(const PointerEventData&) { pressed_ = IsInteractable(); }
-void Button::OnPointerUp(const PointerEventData&) { pressed_ = false; }
-void Button::OnPointerClick(const PointerEventData&) { Click(); }
+void Button::OnPointerDown(const PointerEventData&) {
+    pressed_ = IsInteractable();
+}
+void Button::OnPointerUp(const PointerEventData&) {
+    pressed_ = false;
+}
+void Button::OnPointerClick(const PointerEventData&) {
+    Click();
+}
 
 }  // namespace ps

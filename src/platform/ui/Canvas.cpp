@@ -35,14 +35,16 @@ float Canvas::scaleFactor() const {
     const Vec2 window = WindowSize();
     const Vec2 reference{referenceResolution.x > 0 ? referenceResolution.x : 1080.0f,
                          referenceResolution.y > 0 ? referenceResolution.y : 1920.0f};
-    const float match = std::isfinite(matchWidthOrHeight)
-                            ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
+    const float match =
+        std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
     const float logWidth = std::log2(window.x / reference.x);
     const float logHeight = std::log2(window.y / reference.y);
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
-Vec2 Canvas::size() const { return WindowSize() / scaleFactor(); }
+Vec2 Canvas::size() const {
+    return WindowSize() / scaleFactor();
+}
 
 UiRect Canvas::pixelRect() const {
     const Vec2 window = WindowSize();
@@ -81,8 +83,12 @@ void Canvas::onEnabled() {
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
-void Canvas::onDisabled() { std::erase(Enabled(), this); }
+void Canvas::onDisabled() {
+    std::erase(Enabled(), this);
+}
 
-Canvas::~Canvas() { std::erase(Enabled(), this); }
+Canvas::~Canvas() {
+    std::erase(Enabled(), this);
+}
 
 }  // namespace ps

@@ -5,8 +5,11 @@ namespace ps {
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
-              : (lead >> 3) == 0x1E ? 3 : -1;
+    int extra = lead < 0x80           ? 0
+                : (lead >> 5) == 0x6  ? 1
+                : (lead >> 4) == 0xE  ? 2
+                : (lead >> 3) == 0x1E ? 3
+                                      : -1;
     if (extra < 0 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) {
         ++i;
         return extra == 0 ? lead : 0xFFFD;
@@ -32,7 +35,8 @@ bool IsWideCodePoint(char32_t c) {
 
 Vec2 EstimatingTextMeasurer::Measure(const std::string& text, float size, bool bold) const {
     float ems = 0.0f;
-    for (std::size_t i = 0; i < text.size();) ems += IsWideCodePoint(NextCodePoint(text, i)) ? 1.0f : 0.55f;
+    for (std::size_t i = 0; i < text.size();)
+        ems += IsWideCodePoint(NextCodePoint(text, i)) ? 1.0f : 0.55f;
     return {ems * size * (bold ? 1.05f : 1.0f), size};
 }
 

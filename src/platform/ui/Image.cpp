@@ -21,6 +21,8 @@ void Image::SetFillAmount(float amount) {
     if (std::isfinite(amount)) fillAmount = std::clamp(amount, 0.0f, 1.0f);
 }
 
-void Image::onDestroyed() { engine().tweens().KillTarget(this); }
+void Image::onDestroyed() {
+    engine().tweens().KillTarget(this);
+}
 
 }  // namespace ps

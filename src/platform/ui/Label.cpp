@@ -6,7 +6,9 @@
 
 namespace ps {
 
-std::vector<StyledSpan> Label::Spans() const { return {{text, BaseStyle()}}; }
+std::vector<StyledSpan> Label::Spans() const {
+    return {{text, BaseStyle()}};
+}
 
 TextBlock Label::Layout(const UiRect& box, float scale) const {
     return LayoutText(Spans(), box, alignment, wrap, scale, Ui::Measurer());
@@ -17,6 +19,8 @@ float Label::PreferredHeight(float width) const {
         .size.y;
 }
 
-void Label::onDestroyed() { engine().tweens().KillTarget(this); }
+void Label::onDestroyed() {
+    engine().tweens().KillTarget(this);
+}
 
 }  // namespace ps

@@ -15,7 +15,9 @@ void LayoutRebuilder::RebuildTree(SceneObject& root) {
     for (SceneObject* child : root.children()) RebuildTree(*child);
 }
 
-void LayoutRebuilder::ForceRebuild(RectTransform& rect) { RebuildTree(rect.object()); }
+void LayoutRebuilder::ForceRebuild(RectTransform& rect) {
+    RebuildTree(rect.object());
+}
 
 void LayoutRebuilder::RebuildAll(Engine&) {
     for (Canvas* canvas : Canvas::RootsInDrawOrder()) RebuildTree(canvas->object());

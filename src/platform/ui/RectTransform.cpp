@@ -37,7 +37,9 @@ RectFrame RectTransform::FrameOf(const SceneObject& object) {
     return rect ? rect->ChildFrame(parent) : parent;
 }
 
-RectFrame RectTransform::frame() const { return FrameOf(object()); }
+RectFrame RectTransform::frame() const {
+    return FrameOf(object());
+}
 
 UiRect RectTransform::canvasRect() const {
     const Canvas* root = canvas();
@@ -49,7 +51,9 @@ UiRect RectTransform::canvasRect() const {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
-UiRect RectTransform::pixelRect() const { return frame().ToWindow(); }
+UiRect RectTransform::pixelRect() const {
+    return frame().ToWindow();
+}
 
 Vec3 RectTransform::position() const {
     const Vec2 p = frame().origin;

@@ -4,8 +4,8 @@
 
 namespace ps {
 
-bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint,
-                                        const Camera*, Vec2& out) {
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Camera*,
+                                        Vec2& out) {
     if (!rect.canvas()) return false;
     const RectFrame frame = rect.frame();
     if (frame.scale.x == 0.0f || frame.scale.y == 0.0f) return false;
@@ -13,8 +13,8 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPo
     return true;
 }
 
-bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screenPoint,
-                                        const Camera*, Vec3& out) {
+bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Camera*,
+                                        Vec3& out) {
     if (!rect.canvas()) return false;
     const RectFrame frame = rect.frame();
     const Vec2 world = frame.WindowToWorld(screenPoint);

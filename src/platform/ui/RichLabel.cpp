@@ -2,6 +2,8 @@
 
 namespace ps {
 
-std::vector<StyledSpan> RichLabel::Spans() const { return ParseRichText(text, BaseStyle()); }
+std::vector<StyledSpan> RichLabel::Spans() const {
+    return ParseRichText(text, BaseStyle());
+}
 
 }  // namespace ps

@@ -47,7 +47,8 @@ Token ReadTag(std::string_view raw) {
             t.kind = TokenKind::Open, t.name = "color", t.colour = true, t.style.color = *c;
         }
     } else if (name == "size") {
-        if (auto s = ParseSize(value)) t.kind = TokenKind::Open, t.name = "size", t.size = true, t.style.size = *s;
+        if (auto s = ParseSize(value))
+            t.kind = TokenKind::Open, t.name = "size", t.size = true, t.style.size = *s;
     }
     return t;
 }
@@ -56,13 +57,18 @@ std::vector<Token> Tokenise(std::string_view text) {
     std::vector<Token> tokens;
     std::size_t textStart = 0, i = 0;
     const auto flushText = [&](std::size_t end) {
-        if (end > textStart) tokens.push_back({TokenKind::Text, text.substr(textStart, end - textStart)});
+        if (end > textStart)
+            tokens.push_back({TokenKind::Text, text.substr(textStart, end - textStart)});
     };
     while (i < text.size()) {
-        if (text[i] != '<') { ++i; continue; }
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
         const auto close = text.find('>', i + 1);
         const auto nextOpen = text.find('<', i + 1);
-        if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
+        if (close == std::string_view::npos ||
+            (nextOpen != std::string_view::npos && nextOpen < close)) {
             ++i;
             continue;
         }
@@ -98,12 +104,17 @@ void MatchTags(std::vector<Token>& tokens) {
 }  // namespace
 
 std::optional<Color> ParseRichColor(std::string_view v) {
-    struct Named { std::string_view name; Color color; };
+    struct Named {
+        std::string_view name;
+        Color color;
+    };
     static const Named names[] = {
-        {"red", {1, 0, 0, 1}},         {"green", {0, 0.5f, 0, 1}},   {"blue", {0, 0, 1, 1}},
-        {"white", {1, 1, 1, 1}},       {"black", {0, 0, 0, 1}},      {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"cyan", {0, 1, 1, 1}},        {"magenta", {1, 0, 1, 1}},    {"orange", {1, 0.65f, 0, 1}},
-        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"purple", {0.5f, 0, 0.5f, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+        {"blue", {0, 0, 1, 1}},          {"white", {1, 1, 1, 1}},
+        {"black", {0, 0, 0, 1}},         {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
+        {"orange", {1, 0.65f, 0, 1}},    {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"purple", {0.5f, 0, 0.5f, 1}},
         {"lime", {0, 1, 0, 1}},
     };
     for (const auto& n : names)

@@ -30,11 +30,11 @@ void Cut(std::string_view text, std::size_t span, bool wrap, std::vector<Piece>&
     while (i < text.size()) {
         const std::size_t at = i;
         const char32_t c = NextCodePoint(text, i);
-        const Kind kind = c == '\n'                 ? Kind::Break
-                          : !wrap                   ? Kind::Word
-                          : c == ' ' || c == '\t'   ? Kind::Space
-                          : IsWideCodePoint(c)      ? Kind::Wide
-                                                    : Kind::Word;
+        const Kind kind = c == '\n'               ? Kind::Break
+                          : !wrap                 ? Kind::Word
+                          : c == ' ' || c == '\t' ? Kind::Space
+                          : IsWideCodePoint(c)    ? Kind::Wide
+                                                  : Kind::Word;
         if (open && (kind != current || kind == Kind::Wide || kind == Kind::Break)) {
             out.push_back({text.substr(start, at - start), span, current == Kind::Space, false});
             open = false;
@@ -62,7 +62,8 @@ TextBlock LayoutText(const std::vector<StyledSpan>& spans, const UiRect& box, Ui
         const float size = style.size * scale;
         lastSize = size;
         if (piece.lineBreak) {
-            if (lines.back().height == 0) lines.back().height = measurer.Measure("", size, style.bold).y;
+            if (lines.back().height == 0)
+                lines.back().height = measurer.Measure("", size, style.bold).y;
             lines.emplace_back();
             continue;
         }
@@ -80,7 +81,8 @@ TextBlock LayoutText(const std::vector<StyledSpan>& spans, const UiRect& box, Ui
             line->runs.back().text += text;
             line->runs.back().x += extent.x;  // x holds the run's width until placement
         } else {
-            line->runs.push_back({std::move(text), style.color, size, style.bold, extent.x, extent.y});
+            line->runs.push_back(
+                {std::move(text), style.color, size, style.bold, extent.x, extent.y});
             line->spans.push_back(piece.span);
         }
         line->width += extent.x;

@@ -19,7 +19,9 @@ std::shared_ptr<const TextMeasurer>& Slot() {
 
 }  // namespace
 
-void Ui::SetTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) { Slot() = std::move(measurer); }
+void Ui::SetTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
+    Slot() = std::move(measurer);
+}
 
 const TextMeasurer& Ui::Measurer() {
     static const EstimatingTextMeasurer estimate;

@@ -26,12 +26,14 @@ public:
         for (const auto& component : object.components()) {
             const Component* c = component.get();
             if (!c->enabled() || c->IsDestroyed()) continue;
-            if (const auto* image = dynamic_cast<const Image*>(c)) EmitImage(*image, rect, scale, state);
+            if (const auto* image = dynamic_cast<const Image*>(c))
+                EmitImage(*image, rect, scale, state);
         }
         for (const auto& component : object.components()) {
             const Component* c = component.get();
             if (!c->enabled() || c->IsDestroyed()) continue;
-            if (const auto* label = dynamic_cast<const Label*>(c)) EmitLabel(*label, rect, scale, state);
+            if (const auto* label = dynamic_cast<const Label*>(c))
+                EmitLabel(*label, rect, scale, state);
         }
         for (SceneObject* child : object.children()) {
             if (!child->activeInHierarchy() || child->IsDestroyed()) continue;
@@ -41,13 +43,15 @@ public:
     }
 
 private:
-    void EmitImage(const Image& image, const UiRect& rect, float scale, const UiGroup::State& state) {
+    void EmitImage(const Image& image, const UiRect& rect, float scale,
+                   const UiGroup::State& state) {
         Color color = image.color;
         if (const Button* button = image.GetComponent<Button>(); button && button->enabled())
             color *= button->CurrentTint();
         color.a *= state.alpha;
         if (!(color.a > 0.0f)) return;
-        const float fill = std::isfinite(image.fillAmount) ? std::clamp(image.fillAmount, 0.0f, 1.0f) : 1.0f;
+        const float fill =
+            std::isfinite(image.fillAmount) ? std::clamp(image.fillAmount, 0.0f, 1.0f) : 1.0f;
         UiDrawCommand& cmd = out_.commands.emplace_back();
         const bool plain = image.sprite.empty() && fill >= 1.0f;
         cmd.kind = plain ? UiDrawCommand::Kind::Rect : UiDrawCommand::Kind::Image;
@@ -59,7 +63,8 @@ private:
         cmd.fillMethod = image.fillMethod;
     }
 
-    void EmitLabel(const Label& label, const UiRect& rect, float scale, const UiGroup::State& state) {
+    void EmitLabel(const Label& label, const UiRect& rect, float scale,
+                   const UiGroup::State& state) {
         if (label.text.empty() || !(label.color.a * state.alpha > 0.0f)) return;
         UiDrawCommand& cmd = out_.commands.emplace_back();
         cmd.kind = UiDrawCommand::Kind::Text;

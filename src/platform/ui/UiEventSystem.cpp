@@ -39,7 +39,9 @@ UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {
     freedToken_ = engine_.OnObjectFreed.Subscribe([this](SceneObject& o) { Forget(o); });
 }
 
-UiEventSystem::~UiEventSystem() { engine_.OnObjectFreed.Unsubscribe(freedToken_); }
+UiEventSystem::~UiEventSystem() {
+    engine_.OnObjectFreed.Unsubscribe(freedToken_);
+}
 
 void UiEventSystem::InjectPointer(const PointerEvent& event) {
     std::lock_guard lock(queueMutex_);
@@ -118,7 +120,8 @@ void UiEventSystem::Deliver(const PointerEvent& event) {
 
 void UiEventSystem::Forget(SceneObject& object) {
     for (auto& [id, press] : presses_)
-        for (SceneObject** slot : {&press.downTarget, &press.dragTarget, &press.upTarget, &press.clickTarget})
+        for (SceneObject** slot :
+             {&press.downTarget, &press.dragTarget, &press.upTarget, &press.clickTarget})
             if (*slot == &object) *slot = nullptr;
 }
 

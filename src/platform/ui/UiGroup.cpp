@@ -28,6 +28,8 @@ UiGroup::State UiGroup::EffectiveAt(const SceneObject& object) {
     return state;
 }
 
-void UiGroup::onDestroyed() { engine().tweens().KillTarget(this); }
+void UiGroup::onDestroyed() {
+    engine().tweens().KillTarget(this);
+}
 
 }  // namespace ps

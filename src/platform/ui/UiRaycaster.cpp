@@ -14,8 +14,10 @@ bool IsRaycastTarget(const SceneObject& object) {
     for (const auto& component : object.components()) {
         const Component* c = component.get();
         if (!c->enabled() || c->IsDestroyed()) continue;
-        if (const auto* image = dynamic_cast<const Image*>(c); image && image->raycastTarget) return true;
-        if (const auto* label = dynamic_cast<const Label*>(c); label && label->raycastTarget) return true;
+        if (const auto* image = dynamic_cast<const Image*>(c); image && image->raycastTarget)
+            return true;
+        if (const auto* label = dynamic_cast<const Label*>(c); label && label->raycastTarget)
+            return true;
     }
     return false;
 }

@@ -27,14 +27,16 @@ TweenHandle Finish(TweenHandle handle, const void* target, bool realTime) {
 
 }  // namespace
 
-TweenHandle FadeGroup(TweenService& tweens, UiGroup& group, float alpha, float duration, bool realTime) {
+TweenHandle FadeGroup(TweenService& tweens, UiGroup& group, float alpha, float duration,
+                      bool realTime) {
     const float end = Checked(alpha, group.alpha, "alpha");
     return Finish(tweens.TweenFloat([&group] { return group.alpha; },
                                     [&group](float v) { group.alpha = v; }, end, duration),
                   &group, realTime);
 }
 
-TweenHandle FadeLabel(TweenService& tweens, Label& label, float alpha, float duration, bool realTime) {
+TweenHandle FadeLabel(TweenService& tweens, Label& label, float alpha, float duration,
+                      bool realTime) {
     const float end = Checked(alpha, label.color.a, "alpha");
     return Finish(tweens.TweenFloat([&label] { return label.color.a; },
                                     [&label](float v) { label.color.a = v; }, end, duration),
@@ -60,7 +62,8 @@ TweenHandle TweenLabelColor(TweenService& tweens, Label& label, const Color& col
                   &label, realTime);
 }
 
-TweenHandle TweenFill(TweenService& tweens, Image& image, float fillAmount, float duration, bool realTime) {
+TweenHandle TweenFill(TweenService& tweens, Image& image, float fillAmount, float duration,
+                      bool realTime) {
     const float end = Checked(fillAmount, image.fillAmount, "fill amount");
     return Finish(tweens.TweenFloat([&image] { return image.fillAmount; },
                                     [&image](float v) { image.fillAmount = v; }, end, duration),

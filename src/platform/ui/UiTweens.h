@@ -5,8 +5,8 @@
 // A NaN end value is logged and replaced by the current value. Main thread only.
 #pragma once
 
-#include "platform/tween/TweenHandle.h"
 #include "platform/core/Math.h"
+#include "platform/tween/TweenHandle.h"
 
 namespace ps {
 

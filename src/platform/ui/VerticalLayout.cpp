@@ -42,7 +42,9 @@ std::vector<Child> Children(const SceneObject& object, Vec2 size, const Vertical
     return children;
 }
 
-float Sanitised(float v) { return std::isfinite(v) ? v : 0.0f; }
+float Sanitised(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
 
 }  // namespace
 

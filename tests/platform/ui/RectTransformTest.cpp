@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/RectUtility.h"
 #include "UiTestSupport.h"
+#include "platform/ui/RectUtility.h"
 
 using namespace ps;
 using ps::test::RectSpec;
@@ -24,12 +24,20 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheRectangle) {
         UiRect canvas;  // canvas units, bottom-left origin
     };
     const Case cases[] = {
-        {"centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 200}}, {490, 860, 100, 200}},
-        {"stretched with margins", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -200}}, {50, 100, 980, 1720}},
+        {"centred",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 200}},
+         {490, 860, 100, 200}},
+        {"stretched with margins",
+         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -200}},
+         {50, 100, 980, 1720}},
         {"top-left corner", {{0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50}}, {10, 1850, 100, 50}},
-        {"bottom-right corner", {{1, 0}, {1, 0}, {1, 0}, {-10, 10}, {200, 100}}, {870, 10, 200, 100}},
+        {"bottom-right corner",
+         {{1, 0}, {1, 0}, {1, 0}, {-10, 10}, {200, 100}},
+         {870, 10, 200, 100}},
         {"top strip", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {-40, 150}}, {20, 1770, 1040, 150}},
-        {"offset pivot", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 0.75f}, {0, 0}, {100, 100}}, {515, 885, 100, 100}},
+        {"offset pivot",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 0.75f}, {0, 0}, {100, 100}},
+         {515, 885, 100, 100}},
     };
     Canvas& canvas = MakeCanvas("Canvas");
     for (const Case& c : cases) {
@@ -44,8 +52,10 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheRectangle) {
 
 TEST_F(RectTransformTest, ChildrenFollowTheParentRectangleAndItsScale) {
     Canvas& canvas = MakeCanvas("Canvas");
-    RectTransform& parent = MakeRect("Parent", canvas.object(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 200}});
-    RectTransform& child = MakeRect("Child", parent.object(), {{0, 0}, {0, 0}, {0, 0}, {10, 10}, {20, 20}});
+    RectTransform& parent = MakeRect(
+        "Parent", canvas.object(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 200}});
+    RectTransform& child =
+        MakeRect("Child", parent.object(), {{0, 0}, {0, 0}, {0, 0}, {10, 10}, {20, 20}});
     ExpectRect(child.canvasRect(), 500, 870, 20, 20);
 
     parent.object().SetLocalScale({2, 2, 1});  // scales around the parent's pivot
@@ -57,7 +67,8 @@ TEST_F(RectTransformTest, ChildrenFollowTheParentRectangleAndItsScale) {
 
 TEST_F(RectTransformTest, CanvasScalesTheReferenceResolutionToTheWindow) {
     Canvas& canvas = MakeCanvas("Canvas");
-    RectTransform& box = MakeRect("Box", canvas.object(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}});
+    RectTransform& box = MakeRect("Box", canvas.object(),
+                                  {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}});
 
     EXPECT_FLOAT_EQ(canvas.scaleFactor(), 0.5f);
     ExpectRect(canvas.pixelRect(), 0, 0, 540, 960);
@@ -79,7 +90,8 @@ TEST_F(RectTransformTest, CanvasScalesTheReferenceResolutionToTheWindow) {
 
 TEST_F(RectTransformTest, ScreenPointsConvertToLocalAndWorldPoints) {
     Canvas& canvas = MakeCanvas("Canvas");
-    RectTransform& rect = MakeRect("Rect", canvas.object(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 200}});
+    RectTransform& rect = MakeRect("Rect", canvas.object(),
+                                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 200}});
 
     Vec2 local{-1};
     ASSERT_TRUE(ScreenPointToLocalPointInRectangle(rect, {270, 480}, nullptr, local));

@@ -68,9 +68,11 @@ TEST(TextLayoutTest, EstimateCountsCodePointsWithWideGlyphsOneEm) {
 
 TEST(TextLayoutTest, RunsArePlacedByAlignmentAndWrap) {
     const EstimatingTextMeasurer m;
-    const std::vector<StyledSpan> spans = {{"ab ", {Color(1), 10, false}}, {"cd", {Color(1, 0, 0, 1), 20, true}}};
+    const std::vector<StyledSpan> spans = {{"ab ", {Color(1), 10, false}},
+                                           {"cd", {Color(1, 0, 0, 1), 20, true}}};
     // Centred in a 100x100 box at (0,0): widths 16.5 + 23.1, heights 20.
-    TextBlock block = LayoutText(spans, {0, 0, 100, 100}, UiAlignment::MiddleCenter, false, 1.0f, m);
+    TextBlock block =
+        LayoutText(spans, {0, 0, 100, 100}, UiAlignment::MiddleCenter, false, 1.0f, m);
     ASSERT_EQ(block.runs.size(), 2u);
     const float width = 3 * 5.5f + 2 * 11 * 1.05f;
     EXPECT_NEAR(block.runs[0].x, (100 - width) / 2, 1e-3f);
@@ -88,7 +90,8 @@ TEST(TextLayoutTest, RunsArePlacedByAlignmentAndWrap) {
     EXPECT_NEAR(block.runs[1].y, 10 + 20, 1e-3f);
 
     // Wide glyphs break anywhere.
-    block = LayoutText({{"中文字", {Color(1), 10, false}}}, {0, 0, 25, 100}, UiAlignment::UpperLeft, true, 1.0f, m);
+    block = LayoutText({{"中文字", {Color(1), 10, false}}}, {0, 0, 25, 100}, UiAlignment::UpperLeft,
+                       true, 1.0f, m);
     EXPECT_EQ(block.runs.size(), 2u);
     EXPECT_FLOAT_EQ(block.size.y, 20);
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichLabel.h"
 #include "platform/ui/UiDrawBuilder.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRenderSystem.h"
-#include "UiTestSupport.h"
 
 using namespace ps;
 using Kind = ps::UiDrawCommand::Kind;
@@ -20,12 +20,15 @@ TEST_F(UiDrawBuilderTest, ASmallHudComesOutInDrawOrderWithGroupAlpha) {
     Canvas& back = MakeCanvas("Back", -1);  // made last, drawn first
     MakeImage("Sky", back.object(), {0, 0}, {1080, 1920}).color = {0, 0, 1, 1};
 
-    auto& group = MakeRect("Panel", hud.object(), {{0, 1}, {0, 1}, {0, 1}, {0, 0}, {400, 200}}).object();
+    auto& group =
+        MakeRect("Panel", hud.object(), {{0, 1}, {0, 1}, {0, 1}, {0, 0}, {400, 200}}).object();
     group.AddComponent<UiGroup>().alpha = 0.5f;
     Image& timer = group.AddComponent<Image>();
     timer.fillAmount = 0.25f;
     timer.color = {1, 1, 1, 0.8f};
-    auto& coins = MakeRect("Coins", group, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}).object().AddComponent<RichLabel>();
+    auto& coins = MakeRect("Coins", group, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})
+                      .object()
+                      .AddComponent<RichLabel>();
     coins.text = "<color=#ffcc00>12</color> coins";
     coins.fontSize = 40;
     auto& hidden = MakeRect("Hidden", group, {}).object();

@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiGroup.h"
 #include "support/Recorder.h"
-#include "UiTestSupport.h"
 
 using namespace ps;
 using testing::ElementsAre;
@@ -86,7 +86,8 @@ protected:
         Image& other = MakeImage("Other", canvas.object(), {270, 0}, {200, 200});  // right half
         other.object().AddComponent<test::PointerLog>(&log);
         // A raycast-target label on the stick: its events go up to the stick.
-        auto& knob = MakeRect("Knob", stick.object(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 50}});
+        auto& knob = MakeRect("Knob", stick.object(),
+                              {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 50}});
         knob.object().AddComponent<Label>().raycastTarget = true;
     }
     static constexpr Vec2 kStick{135, 480}, kOther{405, 480}, kEmpty{270, 100};
@@ -123,7 +124,8 @@ TEST_F(PointerDeliveryTest, ClickNeedsTheReleaseOverTheSameObject) {
     Pointer(Phase::Move, kStick + Vec2(20, 20));  // back over the knob label, a child of Stick
     Pointer(Phase::Up, kStick + Vec2(20, 20));
     world.Step();
-    EXPECT_THAT(log, ElementsAre("Stick.down", "Stick.drag", "Stick.drag", "Stick.up", "Stick.click"));
+    EXPECT_THAT(log,
+                ElementsAre("Stick.down", "Stick.drag", "Stick.drag", "Stick.up", "Stick.click"));
 }
 
 TEST_F(PointerDeliveryTest, PointersAreTrackedApartAndMissesDeliverNothing) {
@@ -182,7 +184,8 @@ TEST(ButtonSceneTest, AnInjectedClickRunsTheSceneConfiguredCallbackThroughAFrame
     EXPECT_FALSE(button->IsPressed());
     EXPECT_EQ(codeClicks, 1);
     EXPECT_EQ(std::count(test::Journal::Shared().lines.begin(), test::Journal::Shared().lines.end(),
-                         "menu.ping"), 1);
+                         "menu.ping"),
+              1);
 
     button->interactable = false;  // no click while not interactable
     events.InjectPointer({0, Phase::Down, {270, 480}, nullptr});

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "platform/tween/TweenService.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiTweens.h"
-#include "UiTestSupport.h"
 
 using namespace ps;
 

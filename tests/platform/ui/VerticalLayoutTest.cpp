@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/VerticalLayout.h"
-#include "UiTestSupport.h"
 
 using namespace ps;
 
@@ -13,11 +13,13 @@ protected:
     VerticalLayoutTest() {
         Canvas& canvas = MakeCanvas("Canvas");
         // A 600x1000 board centred on the canvas: top edge at canvas y 1460, left at 240.
-        board = &MakeRect("Board", canvas.object(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 1000}});
+        board = &MakeRect("Board", canvas.object(),
+                          {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 1000}});
         layout = &board->object().AddComponent<VerticalLayout>();
         layout->padding = {10, 20, 30, 0};
         layout->spacing = 5;
-        for (const char* name : {"A", "B", "C"}) rows.push_back(&MakeRect(name, board->object(), {}));
+        for (const char* name : {"A", "B", "C"})
+            rows.push_back(&MakeRect(name, board->object(), {}));
         rows[0]->sizeDelta = {100, 40};
         rows[1]->sizeDelta = {200, 60};
         rows[2]->sizeDelta = {300, 80};
