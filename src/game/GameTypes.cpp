@@ -5,6 +5,7 @@
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/particles/ParticleTypes.h"
+#include "platform/ui/UiTypes.h"
 
 namespace ps {
 
@@ -13,6 +14,7 @@ void RegisterGameTypes() {
     RegisterAnimationTypes();
     RegisterParticleTypes();
     RegisterAudioTypes();
+    RegisterUiTypes();
     RegisterArenaTypes();
     RegisterLocalizationTypes();
 }

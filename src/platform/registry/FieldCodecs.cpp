@@ -114,6 +114,15 @@ std::string FieldCodec<Quat>::Read(Quat& out, const Json& v, ReadContext&, const
     return {};
 }
 
+std::string FieldCodec<Vec2>::Read(Vec2& out, const Json& v, ReadContext&, const std::string&) {
+    float f[2];
+    std::size_t n = 0;
+    if (auto e = detail::ReadFloats(v, f, 2, 2, n); !e.empty()) return e;
+    if (!std::isfinite(f[0]) || !std::isfinite(f[1])) return "the numbers are out of range";
+    out = Vec2(f[0], f[1]);
+    return {};
+}
+
 std::string FieldCodec<Color>::Read(Color& out, const Json& v, ReadContext&, const std::string&) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();

@@ -1,5 +1,5 @@
 // How each kind of field is read from JSON, written back for the inspector and copied when an
-// object tree is copied. Supported: bool, 32-bit int, float, double, string, Vec3, Quat, Color,
+// object tree is copied. Supported: bool, 32-bit int, float, double, string, Vec2, Vec3, Quat, Color,
 // LayerMask, enums (by name when EnumNames<E> is specialised, else by number), references to
 // objects and components, arrays of any of these, plain records with a static Reflect, and scene
 // events. Read returns an error message ("" when fine) naming nothing but the problem; the caller
@@ -99,6 +99,15 @@ struct FieldCodec<std::string> {
     }
     static Json Write(const std::string& v) { return v; }
     static void Copy(std::string& d, const std::string& s, const RemapTable&) { d = s; }
+};
+
+// [x, y] or {"x": .., "y": ..}.
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr FieldKind kKind = FieldKind::Vec2;
+    static std::string Read(Vec2& out, const Json& v, ReadContext&, const std::string&);
+    static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
+    static void Copy(Vec2& d, const Vec2& s, const RemapTable&) { d = s; }
 };
 
 template <>

@@ -14,7 +14,7 @@ class RemapTable;
 using Json = nlohmann::json;
 
 enum class FieldKind {
-    Bool, Int, Float, String, Vec3, Quat, Color, Enum, LayerMask,
+    Bool, Int, Float, String, Vec2, Vec3, Quat, Color, Enum, LayerMask,
     ObjectRef, ComponentRef, Array, Record, SceneEvent,
     Json  // a JSON value kept as written (e.g. an inline particle emitter)
 };

@@ -1,0 +1,15 @@
+// RichLabel: a Label whose text carries rich-text tags (<b>, <color=..>, <size=..>; see
+// RichText.h). Tags that are unknown or unbalanced show as written. Main thread only.
+#pragma once
+
+#include "platform/ui/Label.h"
+
+namespace ps {
+
+class RichLabel : public Label {
+public:
+    static void Reflect(TypeBuilder<RichLabel>& t) { ReflectFields(t); }
+    std::vector<StyledSpan> Spans() const override;
+};
+
+}  // namespace ps

@@ -1,0 +1,60 @@
+// UiEventSystem: turns queued pointer samples into UI events. The front end calls InjectPointer
+// at any time (from any thread); in the Input phase of the next frame the system applies the
+// layouts, then delivers the queued samples in order: Down raycasts and sends OnPointerDown,
+// Move sends OnDrag to the pressed object, Up sends OnPointerUp to the pressed object and, when
+// the release is over the same click handler, OnPointerClick (see PointerHandlers.h). A pressed
+// object that is freed is forgotten. Added to the engine by Ui::Install.
+#pragma once
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/scene/FrameSystem.h"
+#include "platform/ui/PointerEvent.h"
+#include "platform/ui/UiRaycaster.h"
+
+namespace ps {
+
+class Engine;
+class SceneObject;
+
+class UiEventSystem : public FrameSystem {
+public:
+    explicit UiEventSystem(Engine& engine);
+    ~UiEventSystem() override;
+
+    // Thread-safe; delivered in the next Input phase.
+    void InjectPointer(const PointerEvent& event);
+    void Input(Engine& engine) override;
+
+    // Topmost raycast target at a window point (layouts as last applied).
+    SceneObject* Raycast(Vec2 window) { return raycaster_.Raycast(window); }
+    // The object a pointer pressed, or null.
+    SceneObject* PressedBy(int pointerId) const;
+
+private:
+    struct Press {
+        SceneObject* downTarget = nullptr;
+        SceneObject* dragTarget = nullptr;
+        SceneObject* upTarget = nullptr;
+        SceneObject* clickTarget = nullptr;
+        Vec2 pressPosition{0.0f};
+        Vec2 lastPosition{0.0f};
+        const Camera* camera = nullptr;
+    };
+
+    void Deliver(const PointerEvent& event);
+    void Forget(SceneObject& object);
+
+    Engine& engine_;
+    EventToken freedToken_ = 0;
+    std::mutex queueMutex_;
+    std::vector<PointerEvent> queue_;
+    std::vector<PointerEvent> working_;
+    std::unordered_map<int, Press> presses_;
+    UiRaycaster raycaster_;
+};
+
+}  // namespace ps
