@@ -1,9 +1,15 @@
 #include "game/GameTypes.h"
 
 #include "arena/ArenaTypes.h"
+#include "platform/input/InputTypes.h"
+#include "platform/render/RenderTypes.h"
 
 namespace ps {
 
-void RegisterGameTypes() { RegisterArenaTypes(); }
+void RegisterGameTypes() {
+    RegisterArenaTypes();
+    RegisterRenderTypes();
+    RegisterInputTypes();
+}
 
 }  // namespace ps
