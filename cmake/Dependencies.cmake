@@ -24,3 +24,18 @@ target_link_libraries(propstorm_deps INTERFACE
   glm::glm fmt::fmt spdlog::spdlog nlohmann_json::nlohmann_json SQLite::SQLite3 tl::expected pugixml::pugixml
   PkgConfig::XXHASH PkgConfig::BULLET PkgConfig::OPENAL Threads::Threads)
 
+
+# The windowed front end (window, GL, ImGui, fonts). Only the propstorm executable links these;
+# propstorm_platform, the game library and the tests stay headless.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui stb)  # libimgui.a needs stb's stbtt_*
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# sdl2.pc adds -D_REENTRANT (meaningless with glibc and -pthread, which Threads gives us); it would
+# stop the executable from reusing the platform's precompiled header.
+set_property(TARGET PkgConfig::SDL2 PROPERTY INTERFACE_COMPILE_OPTIONS "")
+
+add_library(propstorm_frontend_deps INTERFACE)
+add_library(propstorm::frontend_deps ALIAS propstorm_frontend_deps)
+target_link_libraries(propstorm_frontend_deps INTERFACE
+  PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::IMGUI PkgConfig::FONTCONFIG)

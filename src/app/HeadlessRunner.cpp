@@ -19,6 +19,8 @@ namespace {
 
 constexpr double kFrameTime = 1.0 / 60.0;
 
+}  // namespace
+
 // Every scene is checked before anything is read from or written to the saved data, so a bad
 // file stops the game with a clear message and leaves the player's data as it was.
 std::string ValidateScenes(Engine& engine) {
@@ -34,6 +36,8 @@ std::string ValidateScenes(Engine& engine) {
     }
     return {};
 }
+
+namespace {
 
 // A hash of every object's name, flags and transform in hierarchy order: equal runs, equal hash.
 std::uint64_t StateHash(Engine& engine) {
@@ -70,7 +74,7 @@ int RunHeadless(const Options& options) {
     const auto dataDir = ResolveDataDir(options.dataDir);
     engine.SetPrefs(PrefsStore::Open(dataDir));
 
-    engine.LoadScene("Loading");
+    engine.LoadScene(options.scene);
     for (int frame = 0; frame < options.frames; ++frame) {
         engine.Frame(kFrameTime);
         if (engine.fatalError()) {

@@ -6,6 +6,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "app/WindowedRunner.h"
 #include "game/GameTypes.h"
 #include "platform/core/Log.h"
 
@@ -20,9 +21,12 @@ int main(int argc, char** argv) {
     if (auto exitCode = ps::app::ParseOptions(argc, argv, options)) return *exitCode;
     ps::log::SetLevel(options.logLevel);
     ps::RegisterGameTypes();
-    if (!options.headless) {
-        std::fprintf(stderr, "propstorm: this build has no window yet; running headless for %d frames.\n",
-                     options.frames);
+    if (options.headless) {
+        if (!options.screenshot.empty()) {
+            std::fprintf(stderr, "propstorm: --screenshot needs the window; drop --headless\n");
+            return 1;
+        }
+        return ps::app::RunHeadless(options);
     }
-    return ps::app::RunHeadless(options);
+    return ps::app::RunWindowed(options);
 }

@@ -15,6 +15,11 @@ struct Options {
     std::optional<std::string> dataDir;  // overrides PROPSTORM_DATA_DIR and XDG
     std::string assets;                  // empty: the build's asset folder
     std::string logLevel = "info";
+    bool framesSet = false;              // --frames was given (a windowed run then stops after them)
+    std::string scene = "Loading";       // the scene the game starts in
+    std::string screenshot;              // windowed: write the last frame here as PNG, then exit
+    bool reportTiming = false;           // windowed: print the median frame time and peak RSS at exit
+    bool uiSample = false;               // windowed: draw a hand-built UI over the scene
 };
 
 // Parses argv; returns the exit code to stop with (0 for --help) when the program should not run.

@@ -4,7 +4,9 @@
 #include "localization/LocalizationTypes.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
+#include "platform/input/InputTypes.h"
 #include "platform/particles/ParticleTypes.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
 
 namespace ps {
@@ -14,6 +16,8 @@ void RegisterGameTypes() {
     RegisterAnimationTypes();
     RegisterParticleTypes();
     RegisterAudioTypes();
+    RegisterRenderTypes();
+    RegisterInputTypes();
     RegisterUiTypes();
     RegisterArenaTypes();
     RegisterLocalizationTypes();

@@ -1,25 +1,16 @@
-// PointerEvent: one raw pointer sample the front end hands the UI event system (mouse button or
-// finger): id, phase, position in window pixels (top-left origin, y down) and the camera the
-// pointer is seen through (may be null; screen-space overlay canvases ignore it).
-// PointerEventData: what a handler receives when the event system delivers it. Plain values.
+// PointerEventData: what a pointer handler receives when the UI event system delivers a raw
+// PointerEvent (platform/input/PointerEvent.h). Plain values.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/core/Math.h"
+#include "platform/input/PointerEvent.h"
 
 namespace ps {
 
 class Camera;
 class SceneObject;
-
-struct PointerEvent {
-    enum class Phase : std::uint8_t { Down, Move, Up };
-    int pointerId = 0;
-    Phase phase = Phase::Down;
-    Vec2 position{0.0f};
-    const Camera* camera = nullptr;
-};
 
 struct PointerEventData {
     int pointerId = 0;

@@ -1,5 +1,7 @@
 #include "platform/ui/UiEventSystem.h"
 
+#include "platform/input/PointerEvent.h"
+
 #include "platform/scene/Engine.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/PointerHandlers.h"
@@ -60,6 +62,8 @@ void UiEventSystem::Input(Engine& engine) {
         std::lock_guard lock(queueMutex_);
         working_.swap(queue_);
     }
+    // What the window queued (mouse and touch) joins what was injected directly.
+    for (const PointerEvent& event : PointerEvents::Drain()) working_.push_back(event);
     if (working_.empty()) return;
     LayoutRebuilder::RebuildAll(engine);
     for (const PointerEvent& event : working_) Deliver(event);

@@ -1,0 +1,37 @@
+// The developer overlay, toggled with F1: frame timings (last frames, median and worst), the
+// scene tree of the loaded scenes, and the registered fields of the selected object's
+// components as JSON (from the type registry). Drawn with ImGui windows over the game. Main
+// thread only, between ImGui::NewFrame and ImGui::Render.
+#pragma once
+
+#include <array>
+
+namespace ps {
+class Engine;
+class SceneObject;
+}  // namespace ps
+
+namespace ps::app {
+
+class DevOverlay {
+public:
+    void Toggle() { visible_ = !visible_; }
+    bool visible() const { return visible_; }
+    // [ms] CPU time of the last frame's update and of its drawing.
+    void RecordFrame(float updateMs, float renderMs);
+    void Draw(Engine& engine, int drawnMeshes);
+
+private:
+    void DrawTree(SceneObject& object);
+    void DrawInspector(Engine& engine);
+
+    static constexpr int kHistory = 120;
+    bool visible_ = false;
+    std::array<float, kHistory> frameMs_{};
+    std::array<float, kHistory> updateMs_{};
+    int next_ = 0;
+    int count_ = 0;
+    SceneObject* selected_ = nullptr;
+};
+
+}  // namespace ps::app

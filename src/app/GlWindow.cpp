@@ -1,0 +1,70 @@
+#include "app/GlWindow.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/core/Log.h"
+
+namespace ps::app {
+
+tl::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::Open(const Config& config) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return tl::unexpected(std::string("cannot initialise the display: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log::Warn("input: no game controller support ({})", SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    SDL_Window* window = SDL_CreateWindow("Propstorm", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          std::max(64, config.width), std::max(64, config.height), flags);
+    if (!window) {
+        std::string error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return tl::unexpected(error);
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context || epoxy_gl_version() < 33) {
+        std::string error = std::string("cannot create an OpenGL 3.3 core context: ") +
+                            (context ? "the driver offers less" : SDL_GetError());
+        if (context) SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return tl::unexpected(error);
+    }
+    SDL_GL_MakeCurrent(window, context);
+    SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    log::Info("window: {}x{}, OpenGL {} ({})", config.width, config.height,
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return std::unique_ptr<GlWindow>(new GlWindow(window, context));
+}
+
+GlWindow::~GlWindow() {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+int GlWindow::drawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int GlWindow::drawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace ps::app

@@ -1,0 +1,332 @@
+#include "app/SceneRenderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/scene/Engine.h"
+
+namespace ps::app {
+
+namespace {
+
+constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vLightSpace;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vLightSpace = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vLightSpace;
+uniform vec4 uColor;
+uniform vec3 uLightDirection;   // the way light travels
+uniform vec3 uLightColor;       // colour * intensity
+uniform vec3 uAmbient;
+uniform int uGrid;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform float uTexel;
+out vec4 fragColor;
+
+float Lit(float ndl) {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    float bias = mix(0.0025, 0.0006, ndl);
+    float sum = 0.0;
+    for (int x = -1; x <= 1; x += 2)
+        for (int y = -1; y <= 1; y += 2)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * 0.5 * uTexel, p.z - bias));
+    return sum * 0.25;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, -uLightDirection), 0.0);
+    vec3 base = uColor.rgb;
+    if (uGrid == 1) {
+        vec2 cell = abs(fract(vWorld.xz) - 0.5);
+        vec2 width = fwidth(vWorld.xz);
+        vec2 line = smoothstep(vec2(0.5) - width * 1.5, vec2(0.5) - width * 0.5, cell);  // 1 on a line
+        float on = max(line.x, line.y);
+        base *= mix(1.0, 0.82, on);
+    }
+    float light = ndl > 0.0 ? Lit(ndl) : 1.0;
+    vec3 colour = base * (uAmbient + uLightColor * ndl * light);
+    fragColor = vec4(min(colour, vec3(1.0)), uColor.a);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+)";
+
+constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+GLuint Compile(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[1024];
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        log::Error("renderer: shader does not compile: {}", info);
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment) {
+    GLuint program = glCreateProgram();
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[1024];
+        glGetProgramInfoLog(program, sizeof info, nullptr, info);
+        log::Error("renderer: shader program does not link: {}", info);
+    }
+    return program;
+}
+
+GLint At(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+Mat4 ModelMatrix(const SceneObject& o) {
+    return glm::translate(Mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation()) *
+           glm::scale(Mat4(1.0f), o.lossyScale());
+}
+
+// Radius of the primitive's bounding sphere at scale 1 (see MeshRenderer.h).
+float UnitRadius(MeshKind kind) {
+    switch (kind) {
+        case MeshKind::Plane: return 7.08f;
+        case MeshKind::Cylinder:
+        case MeshKind::Capsule: return 1.12f;
+        default: return 0.87f;
+    }
+}
+
+}  // namespace
+
+struct SceneRenderer::Item {
+    const MeshRenderer* renderer;
+    Mat4 model;
+    float distance;
+};
+
+struct SceneRenderer::Frame {
+    std::vector<Item> items;
+    Mat4 viewProjection{1.0f};
+    Mat4 lightViewProjection{1.0f};
+};
+
+SceneRenderer::SceneRenderer() : frame_(std::make_unique<Frame>()) {
+    for (std::size_t k = 0; k < meshes_.size(); ++k) {
+        const MeshData data = BuildMesh(static_cast<MeshKind>(k), 24);
+        GpuMesh& mesh = meshes_[k];
+        glGenVertexArrays(1, &mesh.vao);
+        glGenBuffers(1, &mesh.vbo);
+        glGenBuffers(1, &mesh.ebo);
+        glBindVertexArray(mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        mesh.indexCount = static_cast<int>(data.indices.size());
+    }
+    glBindVertexArray(0);
+
+    litProgram_ = Link(kLitVertex, kLitFragment);
+    depthProgram_ = Link(kDepthVertex, kDepthFragment);
+
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log::Error("renderer: the shadow map framebuffer is incomplete; shadows are off");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& mesh : meshes_) {
+        glDeleteVertexArrays(1, &mesh.vao);
+        glDeleteBuffers(1, &mesh.vbo);
+        glDeleteBuffers(1, &mesh.ebo);
+    }
+    glDeleteProgram(litProgram_);
+    glDeleteProgram(depthProgram_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTexture_);
+}
+
+void SceneRenderer::DrawMeshes(bool shadowPass, bool translucent) {
+    const GLuint program = shadowPass ? depthProgram_ : litProgram_;
+    const GLint model = At(program, "uModel");
+    const GLint normalMatrix = At(program, "uNormalMatrix");
+    const GLint color = At(program, "uColor");
+    const GLint grid = At(program, "uGrid");
+    for (const Item& item : frame_->items) {
+        const MeshRenderer& r = *item.renderer;
+        if (shadowPass && !r.castShadows) continue;
+        if (!shadowPass && (r.color.a < 0.999f) != translucent) continue;
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
+        if (!shadowPass) {
+            const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
+            glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, glm::value_ptr(n));
+            glUniform4fv(color, 1, glm::value_ptr(r.color));
+            glUniform1i(grid, r.mesh == MeshKind::Plane ? 1 : 0);
+            ++drawn_;
+        }
+        const GpuMesh& mesh = meshes_[static_cast<std::size_t>(r.mesh)];
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) {
+    drawn_ = 0;
+    const Color clear = camera ? camera->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera || width <= 0 || height <= 0) return;
+
+    // Gather what is drawn this frame, and the sphere bounding it for the light's view.
+    Frame& f = *frame_;
+    f.items.clear();
+    const Vec3 eye = camera->object().position();
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (MeshRenderer* r : engine.FindAll<MeshRenderer>()) {
+        if (!r->IsActiveAndEnabled() || r->color.a <= 0.0f) continue;
+        const SceneObject& o = r->object();
+        const Mat4 model = ModelMatrix(o);
+        if (!IsFinite(Vec3(model[3]))) continue;
+        f.items.push_back({r, model, glm::length(Vec3(model[3]) - eye)});
+        const Vec3 s = glm::abs(o.lossyScale());
+        const float radius = UnitRadius(r->mesh) * std::max({s.x, s.y, s.z});
+        lo = glm::min(lo, Vec3(model[3]) - radius);
+        hi = glm::max(hi, Vec3(model[3]) + radius);
+    }
+    f.viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+
+    Light* light = Light::Main(engine);
+    const Vec3 lightDirection = light ? light->direction() : glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
+    const Vec3 lightColor = light ? Vec3(light->color) * std::max(0.0f, light->intensity) : Vec3(0.9f);
+    const Vec3 ambient = light ? Vec3(light->ambientColor) : Vec3(0.35f);
+    const bool shadows = (light == nullptr || light->shadows) && !f.items.empty();
+
+    // Pass 1: shadow map, an orthographic view along the light over the scene's bounds.
+    if (shadows) {
+        const Vec3 centre = (lo + hi) * 0.5f;
+        const float radius = std::max(0.5f, glm::length(hi - lo) * 0.5f);
+        const Vec3 up = std::abs(lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        const Mat4 view = glm::lookAt(centre - lightDirection * radius * 2.0f, centre, up);
+        f.lightViewProjection = glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f) * view;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depthProgram_);
+        glUniformMatrix4fv(At(depthProgram_, "uLightViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(f.lightViewProjection));
+        DrawMeshes(true, false);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
+
+    // Pass 2: lit, opaque front to back, then translucent back to front.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glUseProgram(litProgram_);
+    glUniformMatrix4fv(At(litProgram_, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniformMatrix4fv(At(litProgram_, "uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(f.lightViewProjection));
+    glUniform3fv(At(litProgram_, "uLightDirection"), 1, glm::value_ptr(lightDirection));
+    glUniform3fv(At(litProgram_, "uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(At(litProgram_, "uAmbient"), 1, glm::value_ptr(ambient));
+    glUniform1i(At(litProgram_, "uShadows"), shadows ? 1 : 0);
+    glUniform1f(At(litProgram_, "uTexel"), 1.0f / kShadowMapSize);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glUniform1i(At(litProgram_, "uShadowMap"), 0);
+    std::sort(f.items.begin(), f.items.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    DrawMeshes(false, false);
+    std::reverse(f.items.begin(), f.items.end());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawMeshes(false, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    // Pass 3 (particles) joins here once particle systems are components on the scene: they
+    // are drawn as camera-facing quads from ParticleSimulation's spans, after the translucent
+    // meshes, with depth test on and depth writes off.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}
+
+}  // namespace ps::app

@@ -1,0 +1,54 @@
+// The forward renderer for the 3D scene. Each frame, after Engine::Frame, Draw() renders what
+// the scene holds: a shadow-map pass from the directional light, then every active, enabled
+// MeshRenderer lit by that light plus ambient (planes get a 1 m ground grid), opaque before
+// translucent. docs/rendering.md describes the passes. Life cycle: made after the GL context,
+// destroyed before it. Main thread only (the GL context's thread).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/Math.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace ps {
+class Engine;
+class Camera;
+}  // namespace ps
+
+namespace ps::app {
+
+class SceneRenderer {
+public:
+    static constexpr int kShadowMapSize = 1024;  // [px] square depth texture
+
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Clears the viewport and draws the scene through `camera` (null: only clears).
+    void Draw(Engine& engine, Camera* camera, int width, int height);
+
+    int drawnLastFrame() const { return drawn_; }
+
+private:
+    struct GpuMesh {
+        std::uint32_t vao = 0, vbo = 0, ebo = 0;
+        int indexCount = 0;
+    };
+    void DrawMeshes(bool shadowPass, bool translucent);
+
+    std::array<GpuMesh, 6> meshes_{};  // by MeshKind
+    std::uint32_t litProgram_ = 0;
+    std::uint32_t depthProgram_ = 0;
+    std::uint32_t shadowFbo_ = 0;
+    std::uint32_t shadowTexture_ = 0;
+    int drawn_ = 0;
+    struct Item;
+    struct Frame;
+    std::unique_ptr<Frame> frame_;
+};
+
+}  // namespace ps::app

@@ -1,0 +1,9 @@
+#include "platform/input/InputTypes.h"
+
+#include "platform/input/VirtualAxisSource.h"
+
+namespace ps {
+
+void RegisterInputTypes() { TypeRegistry::Global().Register<VirtualAxisSource>("VirtualAxisSource"); }
+
+}  // namespace ps

@@ -1,0 +1,19 @@
+// Keys the game and the developer tools read, independent of the windowing library (the front
+// end maps its own key codes onto these). Plain values; any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace ps {
+
+enum class KeyCode : std::uint8_t {
+    None,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Space, Return, Escape, Backspace, Tab, LeftShift, RightShift, LeftControl, RightControl,
+    LeftArrow, RightArrow, UpArrow, DownArrow,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+}  // namespace ps

@@ -1,0 +1,16 @@
+#include "platform/render/RenderTypes.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace ps {
+
+void RegisterRenderTypes() {
+    auto& types = TypeRegistry::Global();
+    types.Register<Camera>("Camera");
+    types.Register<MeshRenderer>("MeshRenderer");
+    types.Register<Light>("Light");
+}
+
+}  // namespace ps

@@ -1,0 +1,9 @@
+// Registers the rendering components (Camera, MeshRenderer, Light) with the type registry.
+// Called once at start-up from RegisterGameTypes(), main thread.
+#pragma once
+
+namespace ps {
+
+void RegisterRenderTypes();
+
+}  // namespace ps

@@ -1,0 +1,107 @@
+// Runs the real program with its window under a virtual X server (xvfb-run) and checks the
+// screenshot it writes; and checks the clear failure when there is no display at all.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+#include "support/TestWorld.h"
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string output;
+};
+
+Result RunCommand(const std::string& command) {
+    Result result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool HaveXvfbRun() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// The floor's colour as the renderer lights it where nothing shadows it and no grid line runs:
+// colour * (ambient + light colour * intensity * cos(angle to the light)).
+glm::vec3 LitFloorColour() {
+    std::ifstream in(std::filesystem::path(PROPSTORM_ASSET_DIR) / "scenes" / "Demo.json");
+    const auto scene = nlohmann::json::parse(in);
+    glm::vec3 floor{0}, lightColour{0}, ambient{0};
+    float intensity = 0, down = 0;
+    for (const auto& o : scene["objects"]) {
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (o["name"] == "Floor") floor = {c["color"][0], c["color"][1], c["color"][2]};
+            if (c["type"] == "Light") {
+                lightColour = {c["color"][0], c["color"][1], c["color"][2]};
+                ambient = {c["ambientColor"][0], c["ambientColor"][1], c["ambientColor"][2]};
+                intensity = c["intensity"];
+                const glm::vec3 euler = {o["rotation"][0], o["rotation"][1], o["rotation"][2]};
+                down = std::sin(glm::radians(euler.x));  // the up normal against the light's pitch
+            }
+        }
+    }
+    return glm::min(floor * (ambient + lightColour * intensity * down), glm::vec3(1.0f));
+}
+
+TEST(WindowedProgram, DemoScreenshotHasTheWindowSizeAndTheLitFloor) {
+    if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
+    ps::test::TempDir dir;
+    const auto png = dir.path() / "out.png";
+    // SDL's D-Bus, fontconfig and Mesa keep a few allocations to process exit, which the
+    // sanitizer build's leak check would report; the window's own objects are freed in order.
+    const Result result = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x1024x24\" " +
+                              std::string(PROPSTORM_BINARY) +
+                              " --scene Demo --screenshot " + png.string() + " --frames 30 --data-dir " +
+                              dir.path().string());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_TRUE(std::filesystem::exists(png)) << result.output;
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 540);
+    EXPECT_EQ(height, 960);
+    std::map<std::uint32_t, int> counts;
+    for (int i = 0; i < width * height; ++i) {
+        const unsigned char* p = pixels + i * 3;
+        ++counts[(std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]];
+    }
+    stbi_image_free(pixels);
+    EXPECT_GT(counts.size(), 50u) << "the frame is (nearly) a single colour";
+
+    // The most common colour is the open floor, lit as the scene says.
+    const auto top = std::max_element(counts.begin(), counts.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; });
+    const glm::vec3 expected = LitFloorColour() * 255.0f;
+    const glm::vec3 got{float(top->first >> 16), float((top->first >> 8) & 255), float(top->first & 255)};
+    EXPECT_LT(glm::length(got - expected), 10.0f)
+        << "floor " << got.r << "," << got.g << "," << got.b << " expected " << expected.r << "," << expected.g
+        << "," << expected.b;
+    EXPECT_GT(top->second, width * height / 10);
+}
+
+TEST(WindowedProgram, NoDisplayExitsWithThreeAndSuggestsHeadless) {
+    ps::test::TempDir dir;
+    const Result result = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
+                              std::string(PROPSTORM_BINARY) + " --frames 2 --data-dir " + dir.path().string());
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("--headless"), std::string::npos) << result.output;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing is saved when the game cannot start";
+}
+
+}  // namespace
