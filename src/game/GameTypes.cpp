@@ -1,9 +1,13 @@
 #include "game/GameTypes.h"
 
 #include "arena/ArenaTypes.h"
+#include "platform/physics/PhysicsTypes.h"
 
 namespace ps {
 
-void RegisterGameTypes() { RegisterArenaTypes(); }
+void RegisterGameTypes() {
+    RegisterPhysicsTypes();
+    RegisterArenaTypes();
+}
 
 }  // namespace ps
