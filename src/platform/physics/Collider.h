@@ -81,6 +81,7 @@ private:
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> standalone_;  // set unless part of a body
     Rigidbody* body_ = nullptr;                      // the body this collider is a shape of
+    Rigidbody* owner_ = nullptr;  // attachedRigidbody(), refreshed when bodies join or leave
     int childIndex_ = 0;
     std::int32_t slot_ = -1;  // index in the world's standalone list
     // What Bullet currently holds, to notice edits and moves.

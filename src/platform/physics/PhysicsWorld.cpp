@@ -164,6 +164,7 @@ void PhysicsWorld::Add(Collider& c) {
     if (owner) {
         owner->members_.push_back(&c);
         c.body_ = owner;
+        c.owner_ = owner;
         BuildBody(*owner);
     } else {
         AddStandalone(c);
@@ -195,8 +196,10 @@ void PhysicsWorld::Add(Rigidbody& rb) {
             RemoveStandalone(*c);
             rb.members_.push_back(c);
             c->body_ = &rb;
+            c->owner_ = &rb;
         }
     BuildBody(rb);
+    RefreshOwners();
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -219,6 +222,13 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         c->body_ = nullptr;
         AddStandalone(*c);
     }
+    RefreshOwners();
+}
+
+// Colliders on child objects belong to the nearest body above them; the broadphase filter reads
+// this cache, so it is refreshed whenever a body joins or leaves.
+void PhysicsWorld::RefreshOwners() {
+    for (Collider* c : standalone_) c->owner_ = c->attachedRigidbody();
 }
 
 std::unique_ptr<btCollisionShape> PhysicsWorld::RefreshShape(Collider& c, const Vec3& scale,
@@ -251,6 +261,7 @@ void PhysicsWorld::AddStandalone(Collider& c) {
     co->setUserPointer(&c);
     co->setUserIndex(kColliderTag);
     c.appliedTrigger_ = c.isTrigger;
+    c.owner_ = c.attachedRigidbody();
     if (c.isTrigger) {
         co->setCollisionFlags(co->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         co->setActivationState(DISABLE_DEACTIVATION);
@@ -422,7 +433,7 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject& a, const btCollisionObje
         if (co.getUserIndex() == kColliderTag) {
             const auto* c = static_cast<const Collider*>(co.getUserPointer());
             s.object = &c->object();
-            s.body = c->attachedRigidbody();
+            s.body = c->owner_;
             s.trigger = c->appliedTrigger_;
         } else if (co.getUserIndex() == kBodyTag) {
             const auto* rb = static_cast<const Rigidbody*>(co.getUserPointer());
@@ -646,8 +657,7 @@ void PhysicsWorld::CollectContacts() {
                    current_.end());
 
     auto velocity = [](const Collider& c) {
-        const Rigidbody* rb = c.attachedRigidbody();
-        return rb ? rb->preStepVelocity_ : Vec3(0.0f);
+        return c.owner_ ? c.owner_->preStepVelocity_ : Vec3(0.0f);
     };
     reports_.clear();
     std::size_t i = 0, j = 0;

@@ -87,6 +87,7 @@ private:
     void DestroyBody(Rigidbody& rb);
     std::unique_ptr<btCollisionShape> RefreshShape(Collider& c, const Vec3& scale, bool& changed);
     void ReinsertAll();
+    void RefreshOwners();
     void Reinsert(btCollisionObject& co, int layer);
 
     void PushStatics();
