@@ -97,6 +97,19 @@ struct EngineArena {
 
 // The same arena with Bullet alone: what a hand-written integration would do each step
 // (drive fighters, move their triggers along, step, scan the manifolds for overlaps).
+// Layer bits as Bullet does them, and no pairs inside one fighter (its capsule and triggers
+// share a user index).
+struct RawFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const int a = static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex();
+        const int b = static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex();
+        return a <= 0 || a != b;
+    }
+};
+
 struct RawArena {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -114,7 +127,10 @@ struct RawArena {
     int step = 0;
     std::size_t overlaps = 0;
 
+    RawFilter filter;
+
     RawArena() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, -9.81f, 0));
         auto addStatic = [&](btCollisionShape& shape, const btVector3& at) {
             auto co = std::make_unique<btCollisionObject>();
@@ -143,17 +159,26 @@ struct RawArena {
             const Vec3 p = FighterStart(i);
             addBody(fighterShape, 70, btVector3(p.x, p.y + 0.9f, p.z));
             bodies.back()->setAngularFactor(0);
+            bodies.back()->setUserIndex(i + 1);
             for (btCollisionShape* shape : {static_cast<btCollisionShape*>(&weaponShape),
                                             static_cast<btCollisionShape*>(&tornadoShape)}) {
                 auto co = std::make_unique<btCollisionObject>();
                 co->setCollisionShape(shape);
                 co->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                world.addCollisionObject(co.get());
+                // Weapons must find static props too, and never their own fighter.
+                co->setUserIndex(i + 1);
+                world.addCollisionObject(co.get(), btBroadphaseProxy::DefaultFilter,
+                                         btBroadphaseProxy::AllFilter);
                 triggers.push_back(std::move(co));
             }
         }
         addBody(propShape, 5, btVector3(0, 3, -3));
         for (int i = 0; i < 50; ++i) Step();
+    }
+    ~RawArena() {
+        for (auto& co : triggers) world.removeCollisionObject(co.get());
+        for (auto& body : bodies) world.removeRigidBody(body.get());
+        for (auto& co : statics) world.removeCollisionObject(co.get());
     }
     void Step() {
         for (int i = 0; i < kFighters; ++i) {
@@ -184,6 +209,8 @@ struct RawArena {
 void PhysicsArenaStep(benchmark::State& state) {
     EngineArena arena;
     for (auto _ : state) arena.Step();
+    state.counters["manifolds"] = arena.world->bullet().getDispatcher()->getNumManifolds();
+    state.counters["pairs"] = arena.world->bullet().getPairCache()->getNumOverlappingPairs();
     state.counters["goal_us"] = 60;
     state.SetLabel("one fixed step through PhysicsWorld; goal <= 60 us");
 }
@@ -192,6 +219,8 @@ BENCHMARK(PhysicsArenaStep)->Unit(benchmark::kMicrosecond);
 void RawBulletArenaStep(benchmark::State& state) {
     RawArena arena;
     for (auto _ : state) arena.Step();
+    state.counters["manifolds"] = arena.dispatcher.getNumManifolds();
+    state.counters["pairs"] = arena.world.getPairCache()->getNumOverlappingPairs();
     state.SetLabel("the same arena with raw Bullet calls (reference)");
 }
 BENCHMARK(RawBulletArenaStep)->Unit(benchmark::kMicrosecond);
@@ -203,6 +232,7 @@ void PhysicsVersusRawBullet(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration oursTime{}, rawTime{};
     std::int64_t steps = 0;
+    double oursPairs = 0, rawPairs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         ours.Step();
@@ -211,6 +241,8 @@ void PhysicsVersusRawBullet(benchmark::State& state) {
         const auto t2 = Clock::now();
         oursTime += t1 - t0;
         rawTime += t2 - t1;
+        oursPairs += ours.world->bullet().getPairCache()->getNumOverlappingPairs();
+        rawPairs += raw.world.getPairCache()->getNumOverlappingPairs();
         ++steps;
     }
     const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / steps;
@@ -218,6 +250,8 @@ void PhysicsVersusRawBullet(benchmark::State& state) {
     state.counters["ours_us"] = oursUs;
     state.counters["raw_us"] = rawUs;
     state.counters["ratio"] = oursUs / rawUs;
+    state.counters["ours_pairs"] = oursPairs / steps;
+    state.counters["raw_pairs"] = rawPairs / steps;
     state.counters["goal_ratio"] = 1.2;
     state.SetLabel("ours / raw Bullet per step; goal ratio <= 1.2");
 }
