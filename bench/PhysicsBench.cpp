@@ -27,8 +27,12 @@ constexpr int kProps = 80;
 constexpr int kFighters = 6;
 constexpr float kDt = 0.02f;
 
-Vec3 PropPosition(int i) { return {-18.0f + 4.0f * (i % 10), 0.5f, -14.0f + 4.0f * (i / 10)}; }
-Vec3 FighterStart(int i) { return {-10.0f + 4.0f * i, 0.0f, 1.0f}; }
+Vec3 PropPosition(int i) {
+    return {-18.0f + 4.0f * (i % 10), 0.5f, -14.0f + 4.0f * (i / 10)};
+}
+Vec3 FighterStart(int i) {
+    return {-10.0f + 4.0f * i, 0.0f, 1.0f};
+}
 // Fighters run in 3 m circles, each with its own phase.
 Vec3 FighterVelocity(int i, int step) {
     const float a = step * kDt + i;
@@ -122,7 +126,7 @@ struct RawArena {
     btBoxShape weaponShape{btVector3(0.5f, 0.5f, 0.75f)};
     btSphereShape tornadoShape{2.5f};
     std::vector<std::unique_ptr<btCollisionObject>> statics;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;  // fighters, then the crate
+    std::vector<std::unique_ptr<btRigidBody>> bodies;          // fighters, then the crate
     std::vector<std::unique_ptr<btCollisionObject>> triggers;  // weapon, tornado per fighter
     int step = 0;
     std::size_t overlaps = 0;
@@ -137,8 +141,9 @@ struct RawArena {
             co->setCollisionShape(&shape);
             co->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
             co->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            world.addCollisionObject(co.get(), btBroadphaseProxy::StaticFilter,
-                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            world.addCollisionObject(
+                co.get(), btBroadphaseProxy::StaticFilter,
+                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
             statics.push_back(std::move(co));
         };
         addStatic(groundShape, btVector3(0, -0.5f, 0));

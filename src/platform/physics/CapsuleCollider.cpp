@@ -38,9 +38,10 @@ bool CapsuleCollider::ValidParams() const {
     if (bt::Finite(radius) && radius >= 0 && bt::Finite(height) && height >= 0 && direction >= 0 &&
         direction <= 2)
         return true;
-    log::Error("'{}': CapsuleCollider needs a finite radius and height >= 0 and a direction of "
-               "0, 1 or 2; kept the previous values",
-               object().name());
+    log::Error(
+        "'{}': CapsuleCollider needs a finite radius and height >= 0 and a direction of "
+        "0, 1 or 2; kept the previous values",
+        object().name());
     return false;
 }
 
@@ -51,9 +52,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vec3& scale) 
     const float r = std::max(radius * across, 1e-3f);
     const float straight = std::max(height * s[axis] - 2.0f * r, 0.0f);
     switch (axis) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, straight);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, straight);
-        default: return std::make_unique<btCapsuleShape>(r, straight);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(r, straight);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(r, straight);
+        default:
+            return std::make_unique<btCapsuleShape>(r, straight);
     }
 }
 

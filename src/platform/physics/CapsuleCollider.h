@@ -10,8 +10,8 @@ namespace ps {
 
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;    // [m, before scale; > 0]
-    float height = 2.0f;    // [m, before scale; >= 0]
+    float radius = 0.5f;         // [m, before scale; > 0]
+    float height = 2.0f;         // [m, before scale; >= 0]
     std::int32_t direction = 1;  // [0, 1 or 2]
 
     void SetRadius(float r);
@@ -20,9 +20,7 @@ public:
     static void Reflect(TypeBuilder<CapsuleCollider>& t);
 
 protected:
-    Vec3 shapeParams() const override {
-        return {radius, height, static_cast<float>(direction)};
-    }
+    Vec3 shapeParams() const override { return {radius, height, static_cast<float>(direction)}; }
     bool ValidParams() const override;
     void RestoreParams(const Vec3& p) override {
         radius = p.x;

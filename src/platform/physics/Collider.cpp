@@ -1,7 +1,7 @@
 #include "platform/physics/Collider.h"
 
-#include <bullet/btBulletCollisionCommon.h>
 #include <bullet/BulletDynamics/Dynamics/btRigidBody.h>
+#include <bullet/btBulletCollisionCommon.h>
 
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMath.h"
@@ -35,7 +35,9 @@ void Collider::SetTrigger(bool trigger) {
     }
 }
 
-Vec3 Collider::worldCenter() const { return object().TransformPoint(center); }
+Vec3 Collider::worldCenter() const {
+    return object().TransformPoint(center);
+}
 
 Bounds Collider::bounds() const {
     const btCollisionObject* co = standalone_.get();
@@ -60,7 +62,9 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-void Collider::onEnabled() { PhysicsWorld::Of(engine()).Add(*this); }
+void Collider::onEnabled() {
+    PhysicsWorld::Of(engine()).Add(*this);
+}
 
 void Collider::onDisabled() {
     if (world_) world_->Remove(*this);

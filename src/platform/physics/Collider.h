@@ -30,7 +30,7 @@ struct Bounds {
 
 class Collider : public Component {
 public:
-    Vec3 center{0.0f};     // shape centre in the object's local space [m, before scale]
+    Vec3 center{0.0f};  // shape centre in the object's local space [m, before scale]
     bool isTrigger = false;
 
     Collider();

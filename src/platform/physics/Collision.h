@@ -12,19 +12,19 @@ class Rigidbody;
 
 // Passed to onCollided on both objects when two solid colliders start touching.
 struct Collision {
-    Collider* collider = nullptr;        // the receiving object's own collider
-    Collider* other = nullptr;           // the collider it touched
-    Rigidbody* otherRigidbody = nullptr; // the other's body, or null for a static collider
-    Vec3 point{0.0f};                    // world contact point [m]
-    Vec3 normal{0.0f, 1.0f, 0.0f};       // unit, pointing from the other collider toward this one
-    Vec3 relativeVelocity{0.0f};         // this body's velocity minus the other's before the step [m/s]
+    Collider* collider = nullptr;         // the receiving object's own collider
+    Collider* other = nullptr;            // the collider it touched
+    Rigidbody* otherRigidbody = nullptr;  // the other's body, or null for a static collider
+    Vec3 point{0.0f};                     // world contact point [m]
+    Vec3 normal{0.0f, 1.0f, 0.0f};        // unit, pointing from the other collider toward this one
+    Vec3 relativeVelocity{0.0f};  // this body's velocity minus the other's before the step [m/s]
 };
 
 struct RaycastHit {
     Collider* collider = nullptr;
-    Vec3 point{0.0f};     // world hit point [m]
-    Vec3 normal{0.0f};    // surface normal at the hit
-    float distance = 0;   // from the ray origin [m]
+    Vec3 point{0.0f};    // world hit point [m]
+    Vec3 normal{0.0f};   // surface normal at the hit
+    float distance = 0;  // from the ray origin [m]
 };
 
 }  // namespace ps

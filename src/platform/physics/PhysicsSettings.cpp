@@ -51,7 +51,7 @@ void PhysicsSettings::SetLayersCollide(int a, int b, bool collide) {
 }
 
 tl::expected<PhysicsSettings, std::string> PhysicsSettings::Parse(const std::string& text,
-                                                                   const std::string& file) {
+                                                                  const std::string& file) {
     const Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded()) return tl::unexpected(file + ": not valid JSON");
     if (!root.is_object()) return tl::unexpected(file + ": expected an object at the top");

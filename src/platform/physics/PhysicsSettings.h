@@ -30,7 +30,7 @@ struct PhysicsSettings {
     static std::array<std::uint32_t, 32> AllCollide();
     // Parses the JSON text; `file` names the source in error messages.
     static tl::expected<PhysicsSettings, std::string> Parse(const std::string& text,
-                                                             const std::string& file);
+                                                            const std::string& file);
     // Reads the file; a missing file gives the defaults silently, a bad one logs and gives them.
     static PhysicsSettings Load(const std::filesystem::path& path);
 };

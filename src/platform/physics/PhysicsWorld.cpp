@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <bullet/btBulletDynamicsCommon.h>
 #include <bullet/BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <bullet/btBulletDynamicsCommon.h>
 
 #include "platform/core/Log.h"
 #include "platform/physics/BulletMath.h"
@@ -21,7 +21,9 @@ constexpr int kBodyTag = 2;      // user pointer is a Rigidbody
 // threshold of 0.02 m); trigger volumes need a real overlap.
 constexpr float kContactSlop = 0.01f;
 
-int Group(int layer) { return static_cast<int>(1u << layer); }
+int Group(int layer) {
+    return static_cast<int>(1u << layer);
+}
 
 // Bullet damps by v *= (1 - d)^dt; the component's drag means v *= 1 / (1 + drag dt) per step.
 float BulletDamping(float drag, float dt) {
@@ -63,7 +65,7 @@ struct PhysicsWorld::Report {
     Collider* a = nullptr;  // nulled when the collider leaves the world before delivery
     Collider* b = nullptr;
     Vec3 point{0.0f};
-    Vec3 normal{0.0f};       // from b toward a
+    Vec3 normal{0.0f};  // from b toward a
     Vec3 velocityA{0.0f}, velocityB{0.0f};
 };
 
@@ -75,7 +77,8 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
-    : PhysicsWorld(engine, PhysicsSettings::Load(engine.assetRoot() / "settings" / "physics.json")) {}
+    : PhysicsWorld(engine,
+                   PhysicsSettings::Load(engine.assetRoot() / "settings" / "physics.json")) {}
 
 PhysicsWorld::PhysicsWorld(Engine& engine, const PhysicsSettings& settings)
     : engine_(engine),
@@ -151,8 +154,9 @@ std::size_t PhysicsWorld::colliderCount() const {
 void PhysicsWorld::Add(Collider& c) {
     if (c.world_) return;
     if (!c.ValidParams() || !bt::Finite(c.center)) {
-        log::Error("'{}': collider left out of the physics world until its values are fixed",
-                   c.object().name());
+        log::Error(
+            "'{}': collider left out of the physics world; fix its values and enable it again",
+            c.object().name());
         return;
     }
     if (c.id_ == 0) c.id_ = nextId_++;
@@ -276,8 +280,8 @@ void PhysicsWorld::AddStandalone(Collider& c) {
         c.pushedPosition_ = p;
         c.pushedRotation_ = r;
     }
-    co->setWorldTransform(bt::Pose(c.pushedPosition_ + c.pushedRotation_ * (c.center * c.appliedScale_),
-                                   c.pushedRotation_));
+    co->setWorldTransform(bt::Pose(
+        c.pushedPosition_ + c.pushedRotation_ * (c.center * c.appliedScale_), c.pushedRotation_));
     c.pushedLayer_ = o.layer();
     world_->addCollisionObject(co.get(), Group(c.pushedLayer_),
                                static_cast<int>(settings_.collides[c.pushedLayer_]));
@@ -315,8 +319,14 @@ void PhysicsWorld::BuildBody(Rigidbody& rb) {
                    rb.object().name(), rb.mass, rb.applied_.mass > 0 ? rb.applied_.mass : 1.0f);
         rb.mass = rb.applied_.mass > 0 ? rb.applied_.mass : 1.0f;
     }
-    if (!bt::Finite(rb.drag) || rb.drag < 0) rb.drag = rb.applied_.drag;
-    if (!bt::Finite(rb.angularDrag) || rb.angularDrag < 0) rb.angularDrag = rb.applied_.angularDrag;
+    if (!bt::Finite(rb.drag) || rb.drag < 0 || !bt::Finite(rb.angularDrag) || rb.angularDrag < 0) {
+        log::Error(
+            "'{}': Rigidbody drag and angularDrag must be finite and not negative; kept {} and {}",
+            rb.object().name(), rb.applied_.drag, rb.applied_.angularDrag);
+        if (!bt::Finite(rb.drag) || rb.drag < 0) rb.drag = rb.applied_.drag;
+        if (!bt::Finite(rb.angularDrag) || rb.angularDrag < 0)
+            rb.angularDrag = rb.applied_.angularDrag;
+    }
     rb.applied_ = rb.Wanted();
 
     SceneObject& o = rb.object();
@@ -333,7 +343,8 @@ void PhysicsWorld::BuildBody(Rigidbody& rb) {
         rb.offset_ = c.center * c.appliedScale_;
         c.childIndex_ = 0;
     } else if (rb.members_.size() > 1) {
-        rb.compound_ = std::make_unique<btCompoundShape>(true, static_cast<int>(rb.members_.size()));
+        rb.compound_ =
+            std::make_unique<btCompoundShape>(true, static_cast<int>(rb.members_.size()));
         for (std::size_t i = 0; i < rb.members_.size(); ++i) {
             Collider& c = *rb.members_[i];
             btTransform local;
@@ -454,7 +465,8 @@ Collider* PhysicsWorld::Resolve(const btCollisionObject& co, int childIndex) con
     if (co.getUserIndex() != kBodyTag) return nullptr;
     const auto* rb = static_cast<const Rigidbody*>(co.getUserPointer());
     if (rb->members_.empty()) return nullptr;
-    if (rb->compound_ && childIndex >= 0 && static_cast<std::size_t>(childIndex) < rb->members_.size())
+    if (rb->compound_ && childIndex >= 0 &&
+        static_cast<std::size_t>(childIndex) < rb->members_.size())
         return rb->members_[static_cast<std::size_t>(childIndex)];
     return rb->members_[0];
 }
@@ -511,7 +523,7 @@ void PhysicsWorld::PushStatics() {
             co.setCollisionShape(c->shape_.get());
             // Cached algorithms may depend on the old shape.
             broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(co.getBroadphaseHandle(),
-                                                                       dispatcher_.get());
+                                                                        dispatcher_.get());
         }
         const bool moved = p != c->pushedPosition_ || r != c->pushedRotation_;
         if (moved) {
@@ -527,9 +539,9 @@ void PhysicsWorld::PushStatics() {
             }
         }
         if (moved || reshaped) {
-            co.setWorldTransform(bt::Pose(
-                c->pushedPosition_ + c->pushedRotation_ * (c->center * c->appliedScale_),
-                c->pushedRotation_));
+            co.setWorldTransform(
+                bt::Pose(c->pushedPosition_ + c->pushedRotation_ * (c->center * c->appliedScale_),
+                         c->pushedRotation_));
             world_->updateSingleAabb(&co);
         }
         if (o.layer() != c->pushedLayer_) {
@@ -587,8 +599,10 @@ void PhysicsWorld::PushBodies() {
                 world_->updateSingleAabb(&body);
                 rb.pulledPosition_ = p;
                 rb.pulledRotation_ = r;
-            } else {
+                rb.badPoseLogged_ = false;
+            } else if (!rb.badPoseLogged_) {
                 log::Error("'{}': non-finite position or rotation kept out of physics", o.name());
+                rb.badPoseLogged_ = true;
             }
         }
         if (o.layer() != rb.pushedLayer_) {
@@ -610,7 +624,8 @@ void PhysicsWorld::PullBodies() {
         if (!body.isActive()) continue;
         const btTransform& t = body.getWorldTransform();
         SceneObject& o = rb.object();
-        const Quat r = rb.applied_.freezeRotation ? rb.pulledRotation_ : bt::FromBt(t.getRotation());
+        const Quat r =
+            rb.applied_.freezeRotation ? rb.pulledRotation_ : bt::FromBt(t.getRotation());
         o.SetPosition(bt::FromBt(t.getOrigin()) - r * rb.offset_);
         if (!rb.applied_.freezeRotation) o.SetRotation(r);
         rb.pulledPosition_ = o.position();
@@ -667,8 +682,8 @@ void PhysicsWorld::CollectContacts() {
             if (gone.trigger) reports_.push_back({Report::Exit, gone.a, gone.b});
         } else if (i == touching_.size() || current_[j] < touching_[i]) {
             const Touch& fresh = current_[j++];
-            Report r{fresh.trigger ? Report::Enter : Report::Contact, fresh.a, fresh.b,
-                     fresh.point, fresh.normal};
+            Report r{fresh.trigger ? Report::Enter : Report::Contact, fresh.a, fresh.b, fresh.point,
+                     fresh.normal};
             if (!fresh.trigger) r.velocityA = velocity(*fresh.a), r.velocityB = velocity(*fresh.b);
             reports_.push_back(r);
         } else {
@@ -712,8 +727,12 @@ void PhysicsWorld::DeliverReports() {
                 Component& target = *object.components()[n];
                 if (!target.IsActiveAndEnabled() || target.IsDestroyed()) continue;
                 switch (r.kind) {
-                    case Report::Exit: target.onTriggerExited(other); break;
-                    case Report::Enter: target.onTriggerEntered(other); break;
+                    case Report::Exit:
+                        target.onTriggerExited(other);
+                        break;
+                    case Report::Enter:
+                        target.onTriggerEntered(other);
+                        break;
                     case Report::Contact: {
                         Collision collision;
                         collision.collider = self;
@@ -793,7 +812,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
     const float length = glm::length(direction);
     if (!bt::Finite(origin) || !bt::Finite(direction) || !(length > 1e-6f) ||
         std::isnan(maxDistance) || maxDistance < 0) {
-        log::Error("physics: Raycast needs a finite origin, a non-zero direction and a distance >= 0");
+        log::Error(
+            "physics: Raycast needs a finite origin, a non-zero direction and a distance >= 0");
         return std::nullopt;
     }
     SyncTransforms();

@@ -24,7 +24,9 @@ Rigidbody::~Rigidbody() {
     if (world_) world_->Remove(*this);
 }
 
-void Rigidbody::onEnabled() { PhysicsWorld::Of(engine()).Add(*this); }
+void Rigidbody::onEnabled() {
+    PhysicsWorld::Of(engine()).Add(*this);
+}
 
 void Rigidbody::onDisabled() {
     if (world_) world_->Remove(*this);
@@ -43,13 +45,20 @@ void Rigidbody::SetMass(float m) {
     mass = m;
 }
 
-void Rigidbody::SetUseGravity(bool on) { useGravity = on; }
-void Rigidbody::SetKinematic(bool on) { isKinematic = on; }
-void Rigidbody::SetFreezeRotation(bool on) { freezeRotation = on; }
+void Rigidbody::SetUseGravity(bool on) {
+    useGravity = on;
+}
+void Rigidbody::SetKinematic(bool on) {
+    isKinematic = on;
+}
+void Rigidbody::SetFreezeRotation(bool on) {
+    freezeRotation = on;
+}
 
 void Rigidbody::SetDrag(float d) {
     if (!bt::Finite(d) || d < 0) {
-        log::Error("'{}': Rigidbody drag must be finite and not negative, found {}", object().name(), d);
+        log::Error("'{}': Rigidbody drag must be finite and not negative, found {}",
+                   object().name(), d);
         return;
     }
     drag = d;
@@ -70,7 +79,8 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::SetVelocity(const Vec3& v) {
     if (!bt::Finite(v)) {
-        log::Error("'{}': Rigidbody velocity must be finite; kept the previous one", object().name());
+        log::Error("'{}': Rigidbody velocity must be finite; kept the previous one",
+                   object().name());
         return;
     }
     velocity_ = v;
@@ -111,9 +121,15 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     }
     const btVector3 f = bt::ToBt(force);
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(f); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(f * applied_.mass); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(f); break;
+        case ForceMode::Force:
+            body_->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyCentralForce(f * applied_.mass);
+            break;
+        case ForceMode::Impulse:
+            body_->applyCentralImpulse(f);
+            break;
         case ForceMode::VelocityChange:
             body_->setLinearVelocity(body_->getLinearVelocity() + f);
             break;
@@ -122,12 +138,17 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     velocity_ = bt::FromBt(body_->getLinearVelocity());
 }
 
-Vec3 Rigidbody::position() const { return body_ ? pulledPosition_ : object().position(); }
-Quat Rigidbody::rotation() const { return body_ ? pulledRotation_ : object().rotation(); }
+Vec3 Rigidbody::position() const {
+    return body_ ? pulledPosition_ : object().position();
+}
+Quat Rigidbody::rotation() const {
+    return body_ ? pulledRotation_ : object().rotation();
+}
 
 void Rigidbody::MovePosition(const Vec3& p) {
     if (!bt::Finite(p)) {
-        log::Error("'{}': Rigidbody MovePosition needs a finite position; ignored", object().name());
+        log::Error("'{}': Rigidbody MovePosition needs a finite position; ignored",
+                   object().name());
         return;
     }
     movePosition_ = p;

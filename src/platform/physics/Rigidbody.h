@@ -8,8 +8,8 @@
 
 #include <array>
 #include <memory>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -44,12 +44,12 @@ struct EnumNames<ForceMode> {
 
 class Rigidbody : public Component {
 public:
-    float mass = 1.0f;          // [kg; > 0]
+    float mass = 1.0f;  // [kg; > 0]
     bool useGravity = true;
     bool isKinematic = false;
     bool freezeRotation = false;  // physics never rotates the body; the object's rotation rules
-    float drag = 0.0f;          // linear damping [1/s; >= 0]: v *= 1 / (1 + drag dt) per step
-    float angularDrag = 0.05f;  // angular damping [1/s; >= 0], same law
+    float drag = 0.0f;            // linear damping [1/s; >= 0]: v *= 1 / (1 + drag dt) per step
+    float angularDrag = 0.05f;    // angular damping [1/s; >= 0], same law
 
     Rigidbody();
     ~Rigidbody() override;
@@ -108,6 +108,7 @@ private:
     Applied applied_;
     std::int32_t slot_ = -1;
     int pushedLayer_ = -1;
+    bool badPoseLogged_ = false;
     Vec3 offset_{0.0f};  // body origin in object space (the single member's centre, scaled)
     Vec3 pulledPosition_{0.0f};
     Quat pulledRotation_{1.0f, 0.0f, 0.0f, 0.0f};

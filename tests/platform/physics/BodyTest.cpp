@@ -56,7 +56,9 @@ struct ForceCase {
     Vec3 expectedLight;  // velocity of a 1 kg body after one push of (3, 0, 0)
     Vec3 expectedHeavy;  // of a 10 kg body
 };
-void PrintTo(const ForceCase& c, std::ostream* os) { *os << static_cast<int>(c.mode); }
+void PrintTo(const ForceCase& c, std::ostream* os) {
+    *os << static_cast<int>(c.mode);
+}
 
 class ForceModeTest : public BodyTest, public testing::WithParamInterface<ForceCase> {};
 
@@ -122,11 +124,11 @@ TEST_F(BodyTest, FallingBoxReportsOneCollisionToBothObjects) {
     EXPECT_EQ(groundLog.hits, 1);
     EXPECT_EQ(boxLog.lastHit.other, ground.GetComponent<Collider>());
     EXPECT_EQ(boxLog.lastHit.collider, box.GetComponent<Collider>());
-    EXPECT_NEAR(boxLog.lastHit.normal.y, 1.0f, 1e-3);       // from the ground toward the box
+    EXPECT_NEAR(boxLog.lastHit.normal.y, 1.0f, 1e-3);  // from the ground toward the box
     EXPECT_NEAR(groundLog.lastHit.normal.y, -1.0f, 1e-3);
-    EXPECT_LT(boxLog.lastHit.relativeVelocity.y, -5.0f);    // falling at about 7 m/s
+    EXPECT_LT(boxLog.lastHit.relativeVelocity.y, -5.0f);  // falling at about 7 m/s
     EXPECT_EQ(groundLog.lastHit.otherRigidbody, &rb);
-    EXPECT_NEAR(box.position().y, 1.0f, 0.05f);             // resting on the ground's top face
+    EXPECT_NEAR(box.position().y, 1.0f, 0.05f);  // resting on the ground's top face
     EXPECT_EQ(boxLog.enters, 0);
 }
 
@@ -142,7 +144,7 @@ TEST_F(BodyTest, KinematicBodyPushesDynamicAndIgnoresStatic) {
     Rigidbody& ball = MakeBall("ball", {1.2f, 0, 0});
     ball.SetUseGravity(false);
     pusher.AddComponent<Pusher>().velocity = {2.5f, 0, 0};
-    world.StepSeconds(0.4);  // 20 fixed steps
+    world.StepSeconds(0.4);                       // 20 fixed steps
     EXPECT_GT(ball.object().position().x, 1.3f);  // pushed along +x
     EXPECT_NEAR(pusher.position().x, 1.0f, 0.06f);
     EXPECT_EQ(wallLog.hits, 0);  // the kinematic capsule passing static geometry never reports

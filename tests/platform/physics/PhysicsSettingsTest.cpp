@@ -25,7 +25,9 @@ struct BadFile {
     const char* text;
     const char* field;  // what the message must name after the file
 };
-void PrintTo(const BadFile& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class PhysicsSettingsErrorTest : public testing::TestWithParam<BadFile> {};
 
@@ -39,19 +41,20 @@ TEST_P(PhysicsSettingsErrorTest, NamesTheFileAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhysicsSettingsErrorTest,
     testing::Values(BadFile{"{\"gravity\": [0, -9.81", "not valid JSON"},
-                    BadFile{"[1, 2]", "object"},
-                    BadFile{R"({"gravity": [0, -9.81]})", "gravity"},
+                    BadFile{"[1, 2]", "object"}, BadFile{R"({"gravity": [0, -9.81]})", "gravity"},
                     BadFile{R"({"gravity": [0, "down", 0]})", "gravity[1]"},
                     BadFile{R"({"ignore": {"Player": "Coin"}})", "ignore"},
                     BadFile{R"({"ignore": [["Player"]]})", "ignore[0]"},
-                    BadFile{R"({"ignore": [["Player", "Coin"], ["Player", "Nowhere"]]})", "ignore[1][1]: unknown layer \"Nowhere\""},
+                    BadFile{R"({"ignore": [["Player", "Coin"], ["Player", "Nowhere"]]})",
+                            "ignore[1][1]: unknown layer \"Nowhere\""},
                     BadFile{R"({"ignore": [[40, "Coin"]]})", "ignore[0][0]"},
                     BadFile{R"({"gravty": [0, -9.81, 0]})", "gravty: unknown field"}));
 
 TEST(PhysicsSettingsTest, ABadFileIsLoggedAndTheWorldUsesTheDefaults) {
     RegisterPhysicsTestTypes();
     TestWorld world;
-    world.assets().Write("settings/physics.json", R"({"gravity": [0, "down", 0], "ignore": [["Player", "Coin"]]})");
+    world.assets().Write("settings/physics.json",
+                         R"({"gravity": [0, "down", 0], "ignore": [["Player", "Coin"]]})");
     LogCapture capture;
     PhysicsWorld& physics = PhysicsWorld::Of(world.engine());
     EXPECT_NE(capture.Text().find("physics.json: gravity[1]"), std::string::npos) << capture.Text();

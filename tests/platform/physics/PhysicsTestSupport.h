@@ -72,7 +72,9 @@ inline void RegisterPhysicsTestTypes() {
     TypeRegistry::Global().Register<Walker>("Walker");
 }
 
-inline int Layer(const char* name) { return *Layers::NameToLayer(name); }
+inline int Layer(const char* name) {
+    return *Layers::NameToLayer(name);
+}
 
 // Sends the default logger's lines into a string while it lives.
 class LogCapture {

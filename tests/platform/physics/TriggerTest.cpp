@@ -42,7 +42,9 @@ struct MoverCase {
     const char* name;
     bool kinematic;
 };
-void PrintTo(const MoverCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerMoverTest : public TriggerTest, public testing::WithParamInterface<MoverCase> {};
 
@@ -85,7 +87,7 @@ TEST_F(TriggerTest, ReportsArriveInThePhysicsPhaseBeforeThatFramesTick) {
     EXPECT_EQ(*(enter - 1), "zone.physics");  // the step that found it
     EXPECT_EQ(*(enter + 1), "m.enter:Zone");
     ASSERT_NE(enter + 2, lines.end());
-    EXPECT_EQ(*(enter + 2), "zone.tick");     // the same frame's onTick comes after
+    EXPECT_EQ(*(enter + 2), "zone.tick");  // the same frame's onTick comes after
 }
 
 TEST_F(TriggerTest, LayerMatrixFromSettingsKeepsIgnoredPairsApart) {
@@ -122,7 +124,9 @@ TEST_F(TriggerTest, EnablingReportsWhatIsInsideDisablingIsSilentAndReEnablingEnt
 
     zone.SetEnabled(false);
     EXPECT_FALSE(zone.inWorld());  // leaves at once
-    EXPECT_TRUE(PhysicsWorld::Of(world.engine()).OverlapSphere({0, 0, 0}, 0.1f, LayerMask{~0u}).size() == 1);
+    EXPECT_TRUE(
+        PhysicsWorld::Of(world.engine()).OverlapSphere({0, 0, 0}, 0.1f, LayerMask{~0u}).size() ==
+        1);
     world.Step(3);
     EXPECT_EQ(zoneLog.exits, 0);
     zone.SetEnabled(true);
@@ -148,9 +152,15 @@ public:
         ++calls;
         Collider* own = GetComponent<Collider>();
         switch (act) {
-            case Act::DestroyOther: engine().Destroy(other.object()); break;
-            case Act::DisableOwnTrigger: own->SetEnabled(false); break;
-            case Act::DestroyOwnTrigger: engine().Destroy(*own); break;
+            case Act::DestroyOther:
+                engine().Destroy(other.object());
+                break;
+            case Act::DisableOwnTrigger:
+                own->SetEnabled(false);
+                break;
+            case Act::DestroyOwnTrigger:
+                engine().Destroy(*own);
+                break;
         }
     }
     static void Reflect(TypeBuilder<Vandal>&) {}
@@ -159,10 +169,12 @@ public:
 struct VandalCase {
     const char* name;
     Vandal::Act act;
-    int vandalCalls;     // reports the trigger's object still hears
-    int moverEnters;     // total enters heard by the three movers
+    int vandalCalls;  // reports the trigger's object still hears
+    int moverEnters;  // total enters heard by the three movers
 };
-void PrintTo(const VandalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VandalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerVandalTest : public TriggerTest, public testing::WithParamInterface<VandalCase> {};
 
@@ -181,7 +193,8 @@ TEST_P(TriggerVandalTest, ChangesDuringDeliverySkipTheReportsTheyInvalidate) {
     });
     EXPECT_EQ(enters, GetParam().moverEnters);
     world.Step(10);  // frees what was destroyed; nothing dangles (asan build)
-    for (const std::string& line : Journal::Shared().lines) EXPECT_EQ(line.find(".exit"), std::string::npos) << line;
+    for (const std::string& line : Journal::Shared().lines)
+        EXPECT_EQ(line.find(".exit"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,6 +216,46 @@ TEST_F(TriggerTest, DestroyedTriggerObjectLeavesTheWorldAndTheOtherSideHearsNoth
     world.Step(5);
     EXPECT_EQ(mover.GetComponent<ContactLog>()->exits, 0);
     EXPECT_EQ(PhysicsWorld::Of(world.engine()).colliderCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TriggerTest, AWeaponFindsStaticPropsAndOtherTriggersButNeverItsOwnFighter) {
+    SceneObject& prop = world.Create("prop");
+    prop.SetPosition({3, 1, 1});
+    prop.AddComponent<BoxCollider>();
+    auto& propLog = prop.AddComponent<ContactLog>();
+    propLog.label = "prop";
+    BoxCollider& zone = MakeTrigger();
+    zone.object().SetPosition({6, 1, 1});
+
+    SceneObject& fighter = world.Create("fighter");
+    auto& capsule = fighter.AddComponent<CapsuleCollider>();
+    capsule.center = {0, 1, 0};
+    auto& rb = fighter.AddComponent<Rigidbody>();
+    rb.isKinematic = true;
+    fighter.AddComponent<Walker>().velocity = {4, 0, 0};
+    SceneObject& weapon = world.Create("weapon", &fighter);
+    weapon.SetLocalPosition({0, 1, 1});
+    auto& blade = weapon.AddComponent<BoxCollider>();
+    blade.isTrigger = true;
+    blade.size = {1, 1, 1};
+    weapon.AddComponent<ContactLog>().label = "weapon";
+    EXPECT_EQ(blade.attachedRigidbody(), &rb);
+
+    world.StepSeconds(1.6);  // the weapon sweeps through the prop (x 2.5-3.5), into the zone (5-7)
+    const auto& lines = Journal::Shared().lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "weapon.enter:prop"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "prop.enter:weapon"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "weapon.exit:prop"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "weapon.enter:Zone"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "zone.enter:weapon"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "weapon.enter:fighter"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "zone.enter:fighter"),
+              lines.end());      // the body
+    EXPECT_EQ(propLog.hits, 0);  // kinematic capsule against a static prop: no contact
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ struct BadInput {
     std::function<void(BoxCollider&, Rigidbody&)> apply;
     const char* logged;  // part of the error line
 };
-void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadInputTest : public ValidationTest, public testing::WithParamInterface<BadInput> {};
 
@@ -56,14 +58,42 @@ TEST_P(BadInputTest, IsRefusedWithAnErrorAndThePreviousValueStays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     testing::Values(
-        BadInput{"Velocity", [](auto&, auto& r) { r.SetVelocity({kNaN, 0, 0}); }, "velocity must be finite"},
-        BadInput{"AngularVelocity", [](auto&, auto& r) { r.SetAngularVelocity({0, kInf, 0}); }, "angular velocity"},
-        BadInput{"Force", [](auto&, auto& r) { r.AddForce({kInf, 0, 0}, ForceMode::Force); }, "force must be finite"},
-        BadInput{"Impulse", [](auto&, auto& r) { r.AddForce({0, kNaN, 0}, ForceMode::VelocityChange); }, "force must be finite"},
-        BadInput{"MovePosition", [](auto&, auto& r) { r.MovePosition({kNaN, 0, 0}); }, "MovePosition"},
+        BadInput{"Velocity",
+                 [](auto&, auto& r) {
+                     r.SetVelocity({kNaN, 0, 0});
+                 },
+                 "velocity must be finite"},
+        BadInput{"AngularVelocity",
+                 [](auto&, auto& r) {
+                     r.SetAngularVelocity({0, kInf, 0});
+                 },
+                 "angular velocity"},
+        BadInput{"Force",
+                 [](auto&, auto& r) {
+                     r.AddForce({kInf, 0, 0}, ForceMode::Force);
+                 },
+                 "force must be finite"},
+        BadInput{"Impulse",
+                 [](auto&, auto& r) {
+                     r.AddForce({0, kNaN, 0}, ForceMode::VelocityChange);
+                 },
+                 "force must be finite"},
+        BadInput{"MovePosition",
+                 [](auto&, auto& r) {
+                     r.MovePosition({kNaN, 0, 0});
+                 },
+                 "MovePosition"},
         BadInput{"Mass", [](auto&, auto& r) { r.SetMass(kNaN); }, "mass must be finite"},
-        BadInput{"SizeSetter", [](auto& b, auto&) { b.SetSize({1, kNaN, 1}); }, "size must be finite"},
-        BadInput{"SizeField", [](auto& b, auto&) { b.size = {kInf, 1, 1}; }, "size must be finite"},
+        BadInput{"SizeSetter",
+                 [](auto& b, auto&) {
+                     b.SetSize({1, kNaN, 1});
+                 },
+                 "size must be finite"},
+        BadInput{"SizeField",
+                 [](auto& b, auto&) {
+                     b.size = {kInf, 1, 1};
+                 },
+                 "size must be finite"},
         BadInput{"MassField", [](auto&, auto& r) { r.mass = kNaN; }, "mass must be finite"}),
     [](const auto& info) { return std::string(info.param.name); });
 
