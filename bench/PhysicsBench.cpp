@@ -135,12 +135,14 @@ struct RawArena {
 
     RawArena() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        world.setForceUpdateAllAabbs(false);
         world.setGravity(btVector3(0, -9.81f, 0));
         auto addStatic = [&](btCollisionShape& shape, const btVector3& at) {
             auto co = std::make_unique<btCollisionObject>();
             co->setCollisionShape(&shape);
             co->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
             co->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            co->setActivationState(ISLAND_SLEEPING);  // the same tuning PhysicsWorld uses
             world.addCollisionObject(
                 co.get(), btBroadphaseProxy::StaticFilter,
                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);

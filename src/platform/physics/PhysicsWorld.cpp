@@ -238,15 +238,18 @@ void PhysicsWorld::RefreshOwners() {
 std::unique_ptr<btCollisionShape> PhysicsWorld::RefreshShape(Collider& c, const Vec3& scale,
                                                              bool& changed) {
     changed = false;
+    auto same = [&c](const Vec3& s) {
+        return c.shape_ && c.appliedParams_ == c.shapeParams() && c.appliedScale_ == s &&
+               c.appliedCenter_ == c.center;
+    };
+    if (same(scale)) return nullptr;  // every step for nearly every collider
     if (c.shape_ && (!c.ValidParams() || !bt::Finite(c.center))) {
         c.RestoreParams(c.appliedParams_);
         c.center = c.appliedCenter_;
     }
     Vec3 s = scale;
     if (!bt::Finite(s)) s = c.shape_ ? c.appliedScale_ : Vec3(1.0f);
-    if (c.shape_ && c.appliedParams_ == c.shapeParams() && c.appliedScale_ == s &&
-        c.appliedCenter_ == c.center)
-        return nullptr;
+    if (same(s)) return nullptr;
     changed = true;
     std::unique_ptr<btCollisionShape> old = std::move(c.shape_);
     c.shape_ = c.MakeShape(s);
