@@ -6,6 +6,7 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/input/InputTypes.h"
 #include "platform/particles/ParticleTypes.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
 
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     RegisterAnimationTypes();
     RegisterParticleTypes();
     RegisterAudioTypes();
+    RegisterPhysicsTypes();
     RegisterRenderTypes();
     RegisterInputTypes();
     RegisterUiTypes();
