@@ -178,3 +178,31 @@ TEST_F(BodyTest, CompoundBodyReportsTheColliderThatTouched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BodyLayerTest, IgnoredLayersFallThroughEachOtherWithoutReports) {
+    RegisterPhysicsTestTypes();
+    TestWorld world;
+    world.assets().Write("settings/physics.json", R"({"ignore": [["Coin", "Ground"]]})");
+    SceneObject& ground = world.Create("ground");
+    ground.SetLayer(Layer("Ground"));
+    ground.AddComponent<BoxCollider>().size = {20, 1, 20};
+    auto& groundLog = ground.AddComponent<ContactLog>();
+    std::vector<SceneObject*> drops;
+    for (const char* layer : {"Coin", "Prop"}) {
+        SceneObject& o = world.Create(layer);
+        o.SetLayer(Layer(layer));
+        o.SetPosition({layer[0] == 'C' ? -2.0f : 2.0f, 2, 0});
+        o.AddComponent<SphereCollider>();
+        o.AddComponent<Rigidbody>();
+        drops.push_back(&o);
+    }
+    world.StepSeconds(1.5);
+    EXPECT_LT(drops[0]->position().y, -2.0f);          // the coin fell through
+    EXPECT_NEAR(drops[1]->position().y, 1.0f, 0.05f);  // the prop rests on the ground
+    EXPECT_EQ(groundLog.hits, 1);
+    EXPECT_EQ(groundLog.lastHit.other->object().name(), "Prop");
+}
+
+}  // namespace
