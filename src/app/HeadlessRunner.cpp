@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <xxhash.h>
 
+#include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -62,6 +63,11 @@ std::uint64_t StateHash(Engine& engine) {
 
 }  // namespace
 
+void LoadSounds(Engine& engine) {
+    const ClipLoadReport report = engine.sound().LoadClips(engine.assetRoot() / "sounds");
+    for (const std::string& error : report.errors) log::Error("{}", error);
+}
+
 int RunHeadless(const Options& options) {
     Device::SetLanguageOverride(options.lang);
     Random::Global().Seed(options.seed);
@@ -73,6 +79,7 @@ int RunHeadless(const Options& options) {
     }
     const auto dataDir = ResolveDataDir(options.dataDir);
     engine.SetPrefs(PrefsStore::Open(dataDir));
+    LoadSounds(engine);
 
     engine.LoadScene(options.scene);
     for (int frame = 0; frame < options.frames; ++frame) {

@@ -10,9 +10,17 @@ namespace ps {
 class Engine;
 }
 
+namespace ps {
+class Engine;
+}
+
 namespace ps::app {
 
 int RunHeadless(const Options& options);
+
+// Synthesises the sound clips of assets/sounds into the engine's sound manager; bad recipes are
+// logged and skipped.
+void LoadSounds(Engine& engine);
 
 // Checks every scene file before anything touches the saved data: "" when all load, else the
 // first error (naming the file and field).

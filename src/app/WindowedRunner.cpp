@@ -116,6 +116,7 @@ int RunWindowed(const Options& options) {
 
     engine.SetPrefs(PrefsStore::Open(ResolveDataDir(options.dataDir)));
     if (options.screenshot.empty()) engine.SetSound(std::make_unique<SoundManager>());
+    LoadSounds(engine);
 
     ImGuiSession imgui(*window);
     const UiFonts fonts = LoadUiFonts(engine.assetRoot(), UiSampleTexts());

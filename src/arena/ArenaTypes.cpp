@@ -4,6 +4,7 @@
 #include "arena/ObjectPooler.h"
 #include "arena/Poolable.h"
 #include "arena/TimeDestroyer.h"
+#include "arena/TriggerEventReceiver.h"
 
 namespace ps {
 
@@ -13,6 +14,7 @@ void RegisterArenaTypes() {
     types.Register<ObjectPooler>("ObjectPooler");
     types.Register<LinesPool>("LinesPool");
     types.Register<TimeDestroyer>("TimeDestroyer");
+    types.Register<TriggerEventReceiver>("TriggerEventReceiver");
 }
 
 }  // namespace ps

@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "arena/ArenaTypes.h"
+#include "fighters/FighterTypes.h"
 #include "localization/LocalizationTypes.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
     RegisterInputTypes();
     RegisterUiTypes();
     RegisterArenaTypes();
+    RegisterFighterTypes();
     RegisterLocalizationTypes();
 }
 

@@ -1,0 +1,25 @@
+#include "fighters/FighterTypes.h"
+
+#include "arena/TriggerEventReceiver.h"
+#include "fighters/AttackAnimBehaviour.h"
+#include "fighters/Character.h"
+#include "fighters/MeleeWeapon.h"
+
+namespace ps {
+
+void RegisterFighterTypes() {
+    auto& types = TypeRegistry::Global();
+    types.Register<CharacterAnim>("CharacterAnim");
+    types.Register<PlayerAnim>("PlayerAnim");
+    types.Register<CharacterSounds>("CharacterSounds");
+    types.Register<CharacterWeapon>("CharacterWeapon");
+    types.Register<MeleeWeapon>("MeleeWeapon");
+    types.Register<WeaponAnimationTrigger>("WeaponAnimationTrigger");
+    types.Register<ComboController>("ComboController");
+    types.Register<UltimateAttack>("UltimateAttack");
+    types.Register<UltimateMeleeAttack>("UltimateMeleeAttack");
+    types.Register<UnltimateIndicator>("UnltimateIndicator");
+    AnimStateBehaviours::Register<AttackAnimBehaviour>("AttackAnimBehaviour");
+}
+
+}  // namespace ps

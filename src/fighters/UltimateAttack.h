@@ -1,0 +1,61 @@
+// UltimateAttack: the charge (0-100) and the start/end contract of a fighter's ultimate. Its
+// enabled flag is on exactly while an ultimate runs (the fighter switches it). UltimateMeleeAttack
+// is the tornado: a trigger volume that strikes every receiver of its layers entering it.
+#pragma once
+
+#include <functional>
+
+#include "fighters/UnltimateIndicator.h"
+#include "platform/core/Event.h"
+#include "platform/physics/Collider.h"
+
+namespace ps {
+
+class UltimateAttack : public Component {
+public:
+    UnltimateIndicator* _indicator = nullptr;
+    Event<> OnCharge;      // after each increase that leaves the charge at 100
+    Event<> OnEnemyDeath;  // once per receiver struck by the ultimate
+
+    float Charge() const { return _charge; }
+    void AddCharge(float value);
+    virtual void StartUltimate(float duration, std::function<void()> onEnd);
+    virtual void BreakUltimate() {}
+
+    void onBegin() override;
+
+    template <typename T>
+    static void ReflectAs(TypeBuilder<T>& t) {
+        t.Field("_indicator", &UltimateAttack::_indicator);
+    }
+    static void Reflect(TypeBuilder<UltimateAttack>& t) { ReflectAs(t); }
+
+protected:
+    float _duration = 0.0f;
+    std::function<void()> _onEnd;
+    float _charge = 0.0f;
+    float _oldChargeValue = 0.0f;
+};
+
+class UltimateMeleeAttack : public UltimateAttack {
+public:
+    Collider* _ultimateTrigger = nullptr;
+    LayerMask _layerMask;
+
+    void StartUltimate(float duration, std::function<void()> onEnd) override;
+    void BreakUltimate() override;
+
+    void onBegin() override;
+    void onEnabled() override;
+    void onDisabled() override;
+
+    static void Reflect(TypeBuilder<UltimateMeleeAttack>& t);
+
+private:
+    Routine Ultimate();
+    void OnEnter(Collider& other);
+
+    RoutineHandle _ultimateCor;
+};
+
+}  // namespace ps

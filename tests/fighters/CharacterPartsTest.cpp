@@ -1,0 +1,67 @@
+// The fighter's smaller companions: sounds, the plain weapon's slow-motion key, configs.
+#include <gtest/gtest.h>
+
+#include "fighters/CharacterSounds.h"
+#include "fighters/FighterTestSupport.h"
+#include "platform/assets/AssetCache.h"
+#include "platform/audio/SoundManager.h"
+#include "platform/input/Input.h"
+
+using namespace ps;
+using namespace ps::test;
+
+namespace {
+
+TEST(CharacterSounds, TornadoLoopStartsOnceAndStopsOnce) {
+    FighterWorld fw;
+    auto& sounds = fw.world.Add<CharacterSounds>("Fighter");
+    for (int i = 0; i < 10; ++i) {
+        sounds.Tornado(true);
+        fw.world.Step();
+    }
+    const std::int32_t id = sounds._tornadoId;
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(fw.world.engine().sound().ActiveCount(), 1);
+    auto info = fw.world.engine().sound().Find(id);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->loop);
+    EXPECT_EQ(info->maxDistance, 40.0f);
+    sounds.Tornado(false);
+    EXPECT_EQ(sounds._tornadoId, -1);
+    sounds.Tornado(false);  // nothing playing: the id stays as it is
+    EXPECT_EQ(sounds._tornadoId, -1);
+}
+
+TEST(CharacterWeapon, HoldingSpaceFlipsTheTimeScaleEveryFrame) {
+    FighterWorld fw;
+    fw.world.Add<CharacterWeapon>("Weapon");
+    fw.world.Step();
+    Input::SetKey(KeyCode::Space, true);
+    fw.world.Step();
+    EXPECT_EQ(fw.world.engine().time().timeScale(), 0.0f);
+    fw.world.Step();
+    EXPECT_EQ(fw.world.engine().time().timeScale(), 1.0f);
+    Input::SetKey(KeyCode::Space, false);
+    fw.world.Step(3);
+    EXPECT_EQ(fw.world.engine().time().timeScale(), 1.0f);
+}
+
+TEST(CharacterConfig, ShippedConfigsLoadAndBadValuesAreRefused) {
+    FighterWorld fw;
+    auto& cache = fw.world.engine().assets();
+    auto player = cache.Load<CharacterConfig>("configs/PlayerConfig.json");
+    ASSERT_TRUE(player) << player.error();
+    EXPECT_NE(dynamic_cast<const PlayerConfig*>(player->get()), nullptr);
+    EXPECT_EQ((*player)->RotateSpeed(), 720.0f);
+    EXPECT_TRUE(cache.Load<CharacterConfig>("configs/AiConfig.json"));
+
+    fw.world.assets().Write("configs/Bad.json", R"({"type": "AiConfig", "_moveSpeed": -1, "_rotateSpeed": 1,
+        "_scorePerEnemy": 1, "_ultimatePerEnemy": 1, "_ultimateDuration": 1, "_animSpeedMultiplier": 1})");
+    auto bad = cache.Load<CharacterConfig>("configs/Bad.json");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().find("configs/Bad.json: _moveSpeed: must be a number >= 0"), std::string::npos)
+        << bad.error();
+    EXPECT_FALSE(cache.Load<CharacterConfig>("../outside.json"));
+}
+
+}  // namespace
