@@ -19,21 +19,25 @@ void Lifecycle::Collect(SceneObject& root, std::vector<SceneObject*>& out,
     for (SceneObject* child : root.children()) Collect(*child, out, awake);
 }
 
+void Lifecycle::CollectStates(SceneObject& root, std::vector<Visited>& out) {
+    out.push_back({&root, IsAwake(root)});
+    for (SceneObject* child : root.children()) CollectStates(*child, out);
+}
+
 Lifecycle::Scratch& Lifecycle::AcquireScratch() {
     if (scratchDepth_ == scratch_.size()) scratch_.push_back(std::make_unique<Scratch>());
     Scratch& scratch = *scratch_[scratchDepth_++];
     scratch.subtree.clear();
-    scratch.wasAwake.clear();
     scratch.woke.clear();
     scratch.slept.clear();
     return scratch;
 }
 
 void Lifecycle::ApplyChanges(Scratch& scratch) {
-    for (std::size_t i = 0; i < scratch.subtree.size(); ++i) {
-        const bool now = IsAwake(*scratch.subtree[i]);
-        if (now && !scratch.wasAwake[i]) scratch.woke.push_back(scratch.subtree[i]);
-        if (!now && scratch.wasAwake[i]) scratch.slept.push_back(scratch.subtree[i]);
+    for (const Visited& v : scratch.subtree) {
+        const bool now = IsAwake(*v.object);
+        if (now && !v.wasAwake) scratch.woke.push_back(v.object);
+        if (!now && v.wasAwake) scratch.slept.push_back(v.object);
     }
     if (!scratch.slept.empty()) Sleep(scratch.slept);
     if (!scratch.woke.empty()) Wake(scratch.woke);

@@ -27,7 +27,7 @@ public:
     template <typename Change>
     void ChangeHierarchy(SceneObject& root, Change&& change) {
         Scratch& scratch = AcquireScratch();
-        Collect(root, scratch.subtree, scratch.wasAwake);
+        CollectStates(root, scratch.subtree);
         change();
         ApplyChanges(scratch);
         ReleaseScratch();
@@ -53,12 +53,16 @@ private:
     void Collect(SceneObject& root, std::vector<SceneObject*>& out, std::vector<bool>& awake);
     // Buffers reused from call to call (activation is frequent: pools do it every take); one set
     // per nesting level, since hooks may change the hierarchy again while one change is applied.
+    struct Visited {
+        SceneObject* object;
+        bool wasAwake;
+    };
     struct Scratch {
-        std::vector<SceneObject*> subtree;
-        std::vector<bool> wasAwake;
+        std::vector<Visited> subtree;
         std::vector<SceneObject*> woke;
         std::vector<SceneObject*> slept;
     };
+    void CollectStates(SceneObject& root, std::vector<Visited>& out);
     Scratch& AcquireScratch();
     void ReleaseScratch() { --scratchDepth_; }
     void ApplyChanges(Scratch& scratch);
