@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "localization/LocalizationTestSupport.h"
 #include "localization/LocalizationTypes.h"
 #include "platform/core/Device.h"
+#include "support/LogCapture.h"
 #include "support/TestWorld.h"
 
 namespace ps::QvTools {
@@ -30,7 +30,7 @@ protected:
     void Write(const std::string& xml) const { dir.Write("Texts.xml", xml); }
 
     test::TempDir dir;
-    test::LocalizationLog log;
+    test::LogCapture log;
     QvTextSource source;
 };
 
@@ -61,7 +61,7 @@ TEST_F(TextSourceTest, EmptyTextFallsBackToEnglishAndAMissingColumnLeavesTheEntr
     QvTextSource& s = Source(kTwoLanguages, "ru");
     EXPECT_EQ(s.GetLocalText("bye"), "Bye");
     EXPECT_EQ(s.KeysTotal(), 2);
-    EXPECT_EQ(log.Count("error"), 0);
+    EXPECT_EQ(log.CountAt("error"), 0);
 
     EXPECT_EQ(s.GetLocalText("only_en"), "");
     EXPECT_TRUE(log.HasExact(std::string("error: ") + kMissingKey + "[only_en]"));
@@ -79,13 +79,13 @@ TEST_F(TextSourceTest, ExtraKeyColumnsBecomePartsOfTheKey) {
               "Пауза");
     EXPECT_EQ(s.languageCodes(), (std::vector<std::string>{"EN", "RU"}));
     EXPECT_EQ(s.extraKeys(), (std::vector<std::string>{"ctx"}));
-    EXPECT_EQ(log.Count("error"), 0);
+    EXPECT_EQ(log.CountAt("error"), 0);
 
     EXPECT_EQ(s.GetLocalText("title"), "");
     EXPECT_TRUE(log.HasExact(std::string("error: ") + kMissingKey + "[title]"));
     EXPECT_EQ(s.GetLocalText("foo", {"a", "b"}), "");
     EXPECT_TRUE(log.HasExact(std::string("error: ") + kMissingKey + "[foo], a, b"));
-    EXPECT_EQ(log.Count("error"), 2);
+    EXPECT_EQ(log.CountAt("error"), 2);
 }
 
 TEST_F(TextSourceTest, FirstOfEqualKeysWinsWithOneMessagePerSkippedEntry) {
@@ -95,7 +95,7 @@ TEST_F(TextSourceTest, FirstOfEqualKeysWinsWithOneMessagePerSkippedEntry) {
     EXPECT_EQ(s.GetLocalText("a", {"x"}), "first");
     EXPECT_EQ(s.GetLocalText("a", {"y"}), "other");
     EXPECT_EQ(s.KeysTotal(), 2);
-    EXPECT_EQ(log.Count("info", kDuplicates), 2);
+    EXPECT_EQ(log.CountAt("info", kDuplicates), 2);
 }
 
 TEST_F(TextSourceTest, TextsAndKeyPartsAreReadInMarkupForm) {
@@ -148,12 +148,12 @@ TEST_F(TextSourceTest, BrokenResourcesAreLoggedLeaveTheSourceUnreadAndAreRetried
         EXPECT_NO_THROW(EXPECT_EQ(s.GetLocalText("a"), ""));
         EXPECT_FALSE(s.inited());
         EXPECT_EQ(s.KeysTotal(), 0);
-        EXPECT_EQ(log.Count("error", "Texts.xml"), 1);
-        EXPECT_EQ(log.Count("error", c.reason), 1) << log.Lines().back();
-        EXPECT_EQ(log.Count("error", kMissingKey), 0);  // the read failed, not the key
+        EXPECT_EQ(log.CountAt("error", "Texts.xml"), 1);
+        EXPECT_EQ(log.CountAt("error", c.reason), 1) << log.Lines().back();
+        EXPECT_EQ(log.CountAt("error", kMissingKey), 0);  // the read failed, not the key
 
         EXPECT_EQ(s.GetLocalText(0), "");  // every lookup tries again
-        EXPECT_EQ(log.Count("error", c.reason), 2);
+        EXPECT_EQ(log.CountAt("error", c.reason), 2);
 
         folder.Write("Texts.xml", "<t><a EN='fixed' RU='исправлено'/></t>");
         EXPECT_EQ(s.GetLocalText("a"), "исправлено");
@@ -187,15 +187,15 @@ TEST_F(TextSourceTest, ChangeLanguageLastsOnlyWithoutRuntimeLanguageDefinition) 
     s.language = "EN";
 
     s.ChangeLanguage("RU");  // before the first read no code is known yet
-    EXPECT_EQ(log.Count("info", kUnknownLanguage), 1);
+    EXPECT_EQ(log.CountAt("info", kUnknownLanguage), 1);
     EXPECT_EQ(s.GetLocalText("hello"), "Привет");
 
     s.ChangeLanguage("EN");
     EXPECT_EQ(s.GetLocalText("hello"), "Hello");
-    EXPECT_EQ(log.Count("info", kUnknownLanguage), 1);
+    EXPECT_EQ(log.CountAt("info", kUnknownLanguage), 1);
 
     s.ChangeLanguage("PT");  // a code without a column
-    EXPECT_EQ(log.Count("info", kUnknownLanguage), 2);
+    EXPECT_EQ(log.CountAt("info", kUnknownLanguage), 2);
     EXPECT_EQ(s.language, "EN");
     EXPECT_EQ(s.GetLocalText("hello"), "Hello");
 

@@ -8,8 +8,8 @@
 
 #include "localization/GameText.h"
 #include "localization/LanguageCodes.h"
-#include "localization/LocalizationTestSupport.h"
 #include "localization/QvTextSource.h"
+#include "support/LogCapture.h"
 
 namespace ps::QvTools {
 namespace {
@@ -67,7 +67,7 @@ TEST(ShippedLocalizationTest, ReadsWithoutMessagesInEveryLanguage) {
     std::size_t total = 0;
     for (std::string_view code : LANGUAGE_CODES) {
         SCOPED_TRACE(std::string(code));
-        test::LocalizationLog log;
+        test::LogCapture log;
         QvTextSource source;
         source.resource = "Localization";
         source.runtimeLanguageDefinition = false;

@@ -13,7 +13,22 @@ TempDir::TempDir() {
     std::filesystem::create_directories(path_);
 }
 
+namespace {
+
+// Gives the owner full access to `dir` and every folder below it, so that removal can go in.
+void RestoreOwnerAccess(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) RestoreOwnerAccess(it->path());
+    }
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
+    RestoreOwnerAccess(path_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -13,11 +13,17 @@
 
 namespace ps::test {
 
+// A fresh folder under the system temp dir, removed with everything in it (folders a test made
+// read-only are given back to their owner first). One per test, used from the test's thread.
 class TempDir {
 public:
     TempDir();
     ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
     const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
     // Writes a file below the folder (creating folders) and returns its path.
     std::filesystem::path Write(const std::string& relative, const std::string& text) const;
 

@@ -1,17 +1,12 @@
-// Helpers for the audio tests: made-up clips, a log capture and a scratch directory.
+// Helpers for the audio tests: made-up clips, a scratch directory and WAV bytes.
 #pragma once
 
 #include "platform/audio/AudioClip.h"
-
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,21 +24,6 @@ inline AudioClip ToneClip(const std::string& name, float seconds, int sampleRate
             12000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / sampleRate)));
     return clip;
 }
-
-// Sends the default logger's lines into a string while it lives.
-class LogCapture {
-public:
-    LogCapture() : previous_(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_);
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-    std::string Text() const { return stream_.str(); }
-
-private:
-    std::ostringstream stream_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
 
 // A fresh directory under the system temp dir, removed afterwards.
 class ScratchDir {

@@ -6,6 +6,7 @@
 #include "platform/audio/WavLoader.h"
 
 #include "platform/audio/AudioTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "platform/audio/SoundManager.h"
 
 #include "platform/audio/AudioTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

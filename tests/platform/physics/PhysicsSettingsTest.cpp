@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestSupport.h"
+#include "support/LogCapture.h"
 
 using namespace ps;
 using namespace ps::test;

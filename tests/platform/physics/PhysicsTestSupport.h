@@ -1,14 +1,9 @@
 // Helpers for the physics tests: a listener that writes contact hooks into the shared journal,
-// a mover that walks its object at a constant speed each physics tick, a log capture, and
-// builders for collider objects.
+// a mover that walks its object at a constant speed each physics tick, and builders for collider
+// objects.
 #pragma once
 
-#include <memory>
-#include <sstream>
 #include <string>
-
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -75,20 +70,5 @@ inline void RegisterPhysicsTestTypes() {
 inline int Layer(const char* name) {
     return *Layers::NameToLayer(name);
 }
-
-// Sends the default logger's lines into a string while it lives.
-class LogCapture {
-public:
-    LogCapture() : previous_(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_);
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-    std::string Text() const { return stream_.str(); }
-
-private:
-    std::ostringstream stream_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
 
 }  // namespace ps::test

@@ -6,6 +6,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "platform/physics/BulletMath.h"
+#include "support/LogCapture.h"
 
 using namespace ps;
 using namespace ps::test;

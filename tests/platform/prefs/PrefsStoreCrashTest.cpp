@@ -3,6 +3,7 @@
 #include "platform/prefs/PrefsStore.h"
 
 #include "platform/prefs/PrefsTestSupport.h"
+#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 #include <pcg_random.hpp>
@@ -17,9 +18,9 @@
 namespace ps {
 namespace {
 
+using test::TempDir;
 using testing::FilesStartingWith;
 using testing::RawDb;
-using testing::TempDir;
 
 // Runs `body` in a child process and returns its pid; the child exits with body's result.
 template <typename Body>

@@ -1,6 +1,8 @@
 #include "platform/prefs/PrefsStore.h"
 
 #include "platform/prefs/PrefsTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,11 @@ namespace ps {
 namespace {
 
 using namespace std::string_literals;
+using test::LogCapture;
+using test::TempDir;
 using testing::FilesStartingWith;
-using testing::LogCapture;
 using testing::RawDb;
 using testing::ReadFile;
-using testing::TempDir;
 using testing::WriteFile;
 
 class PrefsStoreTest : public ::testing::Test {
