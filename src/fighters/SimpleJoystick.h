@@ -65,7 +65,9 @@ public:
     // True when `point` is at most _deadZone from the origin.
     bool CheckDeadZone(Vec2 point) const;
 
+    // _catchPointerUp is scene configuration ("_catchPointerUp"); code may set it too.
     bool catchPointerUp() const { return _catchPointerUp; }
+    void SetCatchPointerUp(bool on) { _catchPointerUp = on; }
     bool wasDrag() const { return _wasDrag; }
     Vec2 intermediateStickPosition() const { return _intermediateStickPosition; }
 
