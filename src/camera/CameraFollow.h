@@ -7,6 +7,8 @@
 // Threading: main thread only; tweens and delayed calls advance in the engine's frame.
 #pragma once
 
+#include <functional>
+
 #include "platform/render/CameraTargetFollower.h"
 #include "platform/tween/Ease.h"
 
