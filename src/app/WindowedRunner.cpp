@@ -17,6 +17,7 @@
 #include "app/DevOverlay.h"
 #include "app/GlWindow.h"
 #include "app/HeadlessRunner.h"
+#include "app/IndicatorRenderer.h"
 #include "app/SceneRenderer.h"
 #include "app/SdlInput.h"
 #include "app/UiFonts.h"
@@ -165,6 +166,7 @@ int RunWindowed(const Options& options) {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         if (const auto* uiSystem = engine.GetSystem<UiRenderSystem>()) ui.Draw(uiSystem->Current());
+        DrawOffscreenIndicators(engine, Camera::Main(engine));
         if (options.uiSample)
             ui.Draw(BuildUiSample(Device::ScreenWidth(), Device::ScreenHeight(),
                                   static_cast<float>(engine.time().time()), measurer));

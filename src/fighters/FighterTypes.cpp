@@ -4,6 +4,7 @@
 #include "fighters/AttackAnimBehaviour.h"
 #include "fighters/Character.h"
 #include "fighters/MeleeWeapon.h"
+#include "fighters/SimpleJoystick.h"
 
 namespace ps {
 
@@ -19,6 +20,7 @@ void RegisterFighterTypes() {
     types.Register<UltimateAttack>("UltimateAttack");
     types.Register<UltimateMeleeAttack>("UltimateMeleeAttack");
     types.Register<UnltimateIndicator>("UnltimateIndicator");
+    types.Register<SimpleJoystick>("SimpleJoystick");
     AnimStateBehaviours::Register<AttackAnimBehaviour>("AttackAnimBehaviour");
 }
 

@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "arena/ArenaTypes.h"
+#include "camera/CameraTypes.h"
 #include "fighters/FighterTypes.h"
 #include "localization/LocalizationTypes.h"
 #include "platform/animation/AnimationTypes.h"
@@ -10,6 +11,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
+#include "ui/GameUiTypes.h"
 
 namespace ps {
 
@@ -24,6 +26,8 @@ void RegisterGameTypes() {
     RegisterUiTypes();
     RegisterArenaTypes();
     RegisterFighterTypes();
+    RegisterCameraTypes();
+    RegisterGameUiTypes();
     RegisterLocalizationTypes();
 }
 

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Device.h"
+#include "platform/render/ScreenProjector.h"
 #include "platform/scene/Engine.h"
 
 namespace ps {
@@ -43,14 +44,7 @@ Mat4 Camera::ProjectionMatrix() const {
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
-    const Vec4 view = ViewMatrix() * Vec4(world, 1.0f);
-    const Vec4 clip = ProjectionMatrix() * view;
-    const float depth = -view.z;
-    const float w = std::max(std::abs(clip.w), 1e-6f);
-    const float ndcX = clip.x / w, ndcY = clip.y / w;
-    const float width = static_cast<float>(Device::ScreenWidth());
-    const float height = static_cast<float>(Device::ScreenHeight());
-    return {(ndcX * 0.5f + 0.5f) * width, (0.5f - ndcY * 0.5f) * height, depth};
+    return ScreenProjector(*this).WorldToScreenPoint(world);
 }
 
 Ray Camera::ScreenPointToRay(const Vec3& screen) const {

@@ -3,6 +3,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/OffscreenIndicator.h"
 
 namespace ps {
 
@@ -11,6 +12,7 @@ void RegisterRenderTypes() {
     types.Register<Camera>("Camera");
     types.Register<MeshRenderer>("MeshRenderer");
     types.Register<Light>("Light");
+    types.Register<OffscreenIndicator>("OffscreenIndicator");
 }
 
 }  // namespace ps

@@ -1,4 +1,5 @@
-// Registers the rendering components (Camera, MeshRenderer, Light) with the type registry.
+// Registers the rendering components (Camera, MeshRenderer, Light, OffscreenIndicator) with the
+// type registry.
 // Called once at start-up from RegisterGameTypes(), main thread.
 #pragma once
 

@@ -1,0 +1,17 @@
+// Draws the off-screen indicators: for every active, enabled OffscreenIndicator whose object the
+// main camera does not see, an arrow in the marker's colour at the screen edge (inset by its
+// margin) pointing toward the object. Drawn on ImGui's background draw list after the UI, so
+// arrows sit over the UI. Main thread only, between ImGui::NewFrame and ImGui::Render.
+#pragma once
+
+namespace ps {
+class Engine;
+class Camera;
+}  // namespace ps
+
+namespace ps::app {
+
+// Returns how many arrows were drawn; nothing without a camera.
+int DrawOffscreenIndicators(Engine& engine, const Camera* camera);
+
+}  // namespace ps::app

@@ -1,0 +1,73 @@
+#include "platform/render/CameraTargetFollower.h"
+
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Engine.h"
+
+namespace ps {
+
+namespace {
+
+SceneObject* FindTagged(SceneObject& object, std::string_view tag) {
+    if (!object.activeInHierarchy() || object.IsDestroyed()) return nullptr;
+    if (object.CompareTag(tag)) return &object;
+    for (SceneObject* child : object.children())
+        if (SceneObject* found = FindTagged(*child, tag)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+SceneObject* FindObjectWithTag(Engine& engine, std::string_view tag) {
+    for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()})
+        for (SceneObject* root : scene->roots())
+            if (SceneObject* found = FindTagged(*root, tag)) return found;
+    return nullptr;
+}
+
+void CameraTargetFollower::SetTarget(SceneObject* newTarget) {
+    target = newTarget;
+    targetRigidbody_ = target ? target->GetComponent<Rigidbody>() : nullptr;
+}
+
+void CameraTargetFollower::FindAndTargetPlayer() {
+    if (SceneObject* player = FindObjectWithTag(engine(), kPlayerTag)) SetTarget(player);
+}
+
+void CameraTargetFollower::ManualUpdate(float deltaTime) {
+    if (updateType == FollowUpdateType::Manual) UpdateStep(deltaTime);
+}
+
+void CameraTargetFollower::onCreate() {
+    if (subscribed_) return;
+    freedToken_ = engine().OnObjectFreed.Subscribe([this](SceneObject& freed) {
+        if (&freed == target) SetTarget(nullptr);
+    });
+    subscribed_ = true;
+}
+
+void CameraTargetFollower::onBegin() {
+    if (autoTargetPlayer && target == nullptr) FindAndTargetPlayer();
+    else SetTarget(target);  // a target from the scene file: remember its body
+}
+
+void CameraTargetFollower::onPhysicsTick() {
+    if (updateType == FollowUpdateType::PhysicsStep)
+        UpdateStep(static_cast<float>(engine().time().fixedDeltaTime()));
+}
+
+void CameraTargetFollower::onLateTick() {
+    if (updateType == FollowUpdateType::LateTick)
+        UpdateStep(static_cast<float>(engine().time().deltaTime()));
+}
+
+void CameraTargetFollower::onDestroyed() {
+    if (subscribed_) engine().OnObjectFreed.Unsubscribe(freedToken_);
+    subscribed_ = false;
+}
+
+void CameraTargetFollower::UpdateStep(float deltaTime) {
+    if (autoTargetPlayer && (target == nullptr || !target->activeInHierarchy())) FindAndTargetPlayer();
+    FollowTarget(deltaTime);
+}
+
+}  // namespace ps
