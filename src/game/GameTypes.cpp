@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
+#include "ui/UiScreenTypes.h"
 
 namespace ps {
 
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
     RegisterArenaTypes();
     RegisterFighterTypes();
     RegisterLocalizationTypes();
+    RegisterUiScreenTypes();
 }
 
 }  // namespace ps
