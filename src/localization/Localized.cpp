@@ -1,8 +1,5 @@
 #include "localization/Localized.h"
 
-#include <initializer_list>
-#include <string_view>
-
 #include "localization/QvLocalizationManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Label.h"
@@ -18,13 +15,16 @@ void SetText(L* label, const std::string& key) {
         log::Error("Localized entry '{}' has no label to write", key);
         return;
     }
-    label->text = QvLocalizationManager::Instance()->GetLocalText(
-        key, std::initializer_list<std::string_view>{});
+    label->text = QvLocalizationManager::Instance()->GetLocalText(key);
 }
 
 }  // namespace
 
-void LocalizedText::Localize() { SetText(text, key); }
-void LocalizedTextMP::Localize() { SetText(text, key); }
+void LocalizedText::Localize() {
+    SetText(text, key);
+}
+void LocalizedTextMP::Localize() {
+    SetText(text, key);
+}
 
 }  // namespace ps::QvTools

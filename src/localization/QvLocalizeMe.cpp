@@ -13,7 +13,8 @@ namespace ps::QvTools {
 
 namespace {
 
-const bool registered = StaticState::Register([] { QvLocalizeMe::Substitute::SpecialResults.clear(); });
+const bool registered =
+    StaticState::Register([] { QvLocalizeMe::Substitute::SpecialResults.clear(); });
 
 bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
@@ -21,7 +22,7 @@ bool IsBlank(const std::string& text) {
 
 const std::string& TextOf(QvTextSource* source, const std::string& key) {
     QvTextSource* from = source ? source : QvLocalizationManager::Instance();
-    return from->GetLocalText(key, std::initializer_list<std::string_view>{});
+    return from->GetLocalText(key);  // no extra key parts
 }
 
 // The object's plain Label, not a RichLabel (which is a Label too).

@@ -51,8 +51,12 @@ void GameplayScreen::UpdateScoreboard(std::span<const std::pair<Character*, floa
     }
 }
 
-void GameplayScreen::ShowTornadoAlert() { FadeTornadoAlert(1.0f); }
-void GameplayScreen::HideTornadoAlert() { FadeTornadoAlert(0.0f); }
+void GameplayScreen::ShowTornadoAlert() {
+    FadeTornadoAlert(1.0f);
+}
+void GameplayScreen::HideTornadoAlert() {
+    FadeTornadoAlert(0.0f);
+}
 
 void GameplayScreen::FadeTornadoAlert(float alpha) {
     if (!_tornadoAlert) return;
@@ -87,7 +91,7 @@ void GameplayScreen::SetLevelLabel() {
     if (!_level) return;
     QvTools::QvLocalizationManager* texts = QvTools::QvLocalizationManager::Instance();
     _level->text = FormatFloat(StaticData::CurrentFakeLevel()) + " " +
-                   texts->GetLocalText(QvTools::GameText::LEVEL, std::initializer_list<std::string_view>{});
+                   texts->GetLocalText(QvTools::GameText::LEVEL);
 }
 
 void GameplayScreen::SetCoinsLabel() {

@@ -17,7 +17,9 @@ void GuiScreen::Show() {
     Fade(1.0f, &GuiScreen::OnShow);
 }
 
-void GuiScreen::Hide() { Fade(0.0f, &GuiScreen::OnHide); }
+void GuiScreen::Hide() {
+    Fade(0.0f, &GuiScreen::OnHide);
+}
 
 void GuiScreen::OnShow() {
     if (_canvasGroup) {
@@ -25,8 +27,8 @@ void GuiScreen::OnShow() {
         _canvasGroup->catchesInput = true;
     }
     if (!_appearSound.empty())
-        engine().sound().Play(_appearSound,
-                              PlayParams{.volume = 1.0f, .loop = false, .category = SoundCategory::UI});
+        engine().sound().Play(
+            _appearSound, PlayParams{.volume = 1.0f, .loop = false, .category = SoundCategory::UI});
 }
 
 void GuiScreen::OnHide() {

@@ -15,10 +15,10 @@ class Character;
 
 class ScoreboardItem : public Component {
 public:
-    Label* _order = nullptr;       // rank, counted from 1
-    Label* _name = nullptr;        // the fighter's name; scene data, never written here
-    Label* _score = nullptr;       // the fighter's score
-    Character* _owner = nullptr;   // set by Init
+    Label* _order = nullptr;      // rank, counted from 1
+    Label* _name = nullptr;       // the fighter's name; scene data, never written here
+    Label* _score = nullptr;      // the fighter's score
+    Character* _owner = nullptr;  // set by Init
 
     Character* Owner() const { return _owner; }
 

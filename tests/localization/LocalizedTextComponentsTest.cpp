@@ -32,7 +32,8 @@ protected:
 
     // A QvLocalizeMe next to a label of type L (none when L is void).
     template <typename L = Label>
-    QvLocalizeMe& Localizer(const std::string& code, std::vector<QvLocalizeMe::Substitute> subs = {}) {
+    QvLocalizeMe& Localizer(const std::string& code,
+                            std::vector<QvLocalizeMe::Substitute> subs = {}) {
         SceneObject& o = world.Create("Text");
         o.SetActive(false);
         if constexpr (!std::is_void_v<L>) o.AddComponent<L>().text = "unset";
@@ -103,7 +104,8 @@ TEST_F(LocalizedTextTest, QvLocalizeMeWritesItsLabelAtBeginInTheDeviceLanguage) 
 
 TEST_F(LocalizedTextTest, SubstitutesFillTheTemplateInOrder) {
     using Sub = QvLocalizeMe::Substitute;
-    QvLocalizeMe& me = Localizer("{n}. {level} {n} - {hero}", {{"{level}", "level"}, {"{n}", "coins"}, {"{hero}", "hero"}});
+    QvLocalizeMe& me = Localizer("{n}. {level} {n} - {hero}",
+                                 {{"{level}", "level"}, {"{n}", "coins"}, {"{hero}", "hero"}});
     Sub::RegisterSpecial("coins", [] { return std::string("7"); });  // special results win
     me.object().SetActive(true);
     world.Step();

@@ -66,8 +66,8 @@ TEST_F(GameplayScreenTest, CountdownShowsNumbersThenStartThenHides) {
         int value;
         bool active;
         const char* text;
-    } steps[] = {{3, true, "3"}, {2, true, "2"}, {1, true, "1"}, {0, true, "START!"},
-                 {-1, false, "START!"}};
+    } steps[] = {
+        {3, true, "3"}, {2, true, "2"}, {1, true, "1"}, {0, true, "START!"}, {-1, false, "START!"}};
     for (const auto& s : steps) {
         hud->SetCountdown(s.value);
         EXPECT_EQ(label.object().activeSelf(), s.active) << s.value;

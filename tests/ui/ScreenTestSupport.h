@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "game/GameTypes.h"
+#include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
+#include "platform/tween/TweenService.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Ui.h"
-#include "platform/tween/TweenService.h"
 #include "platform/ui/UiGroup.h"
-#include "platform/audio/AudioTestSupport.h"
 #include "support/TestWorld.h"
 #include "ui/GuiScreen.h"
 
