@@ -1,9 +1,22 @@
 #include "ui/GameUiTypes.h"
 
+#include "ui/ClickController.h"
+#include "ui/GameplayScreen.h"
+#include "ui/GuiManager.h"
+#include "ui/GuiScreen.h"
 #include "ui/NavigationManager.h"
+#include "ui/ScoreboardItem.h"
 
 namespace ps {
 
-void RegisterGameUiTypes() { TypeRegistry::Global().Register<NavigationManager>("NavigationManager"); }
+void RegisterGameUiTypes() {
+    auto& types = TypeRegistry::Global();
+    types.Register<GuiScreen>("GuiScreen");
+    types.Register<GuiManager>("GuiManager");
+    types.Register<ClickController>("ClickController");
+    types.Register<ScoreboardItem>("ScoreboardItem");
+    types.Register<GameplayScreen>("GameplayScreen");
+    types.Register<NavigationManager>("NavigationManager");
+}
 
 }  // namespace ps

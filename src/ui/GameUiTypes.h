@@ -1,9 +1,7 @@
-// Registers the game's user-interface components (NavigationManager) with the type registry.
-// Called once at start-up from RegisterGameTypes(), main thread.
+// Registers the game's interface components (screens, HUD, scoreboard rows, click sounds,
+// navigation markers) with the type registry.
 #pragma once
 
 namespace ps {
-
 void RegisterGameUiTypes();
-
-}  // namespace ps
+}

@@ -1,0 +1,34 @@
+#include "ui/ClickController.h"
+
+#include "platform/audio/SoundManager.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Button.h"
+
+namespace ps {
+
+namespace {
+
+void CollectButtons(const SceneObject& object, std::vector<Button*>& out) {
+    for (Button* button : object.GetComponents<Button>()) out.push_back(button);
+    for (const SceneObject* child : object.children())
+        if (!child->IsDestroyed()) CollectButtons(*child, out);
+}
+
+}  // namespace
+
+void ClickController::onCreate() {
+    _buttons.clear();
+    CollectButtons(object(), _buttons);
+    for (Button* button : _buttons)
+        button->onClick.Subscribe([this, alive = alive_] {
+            if (*alive) PlaySound();
+        });
+}
+
+void ClickController::PlaySound() {
+    if (_clickSound.empty()) return;
+    engine().sound().Play(_clickSound,
+                          PlayParams{.volume = 1.0f, .loop = false, .category = SoundCategory::UI});
+}
+
+}  // namespace ps

@@ -1,0 +1,38 @@
+// ClickController: gives every button on its object and below it (inactive ones included) a click
+// sound. The buttons are collected once, at onCreate; a button added below later gets no sound.
+// The sound is added next to each button's existing onClick handlers. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
+
+namespace ps {
+
+class Button;
+
+class ClickController : public Component {
+public:
+    std::string _clickSound;        // clip played on every click; "" = silence
+    std::vector<Button*> _buttons;  // filled at onCreate
+
+    // Plays _clickSound once (UI category, volume 1, not looped) if it is set.
+    void PlaySound();
+
+    void onCreate() override;
+    void onDestroyed() override { *alive_ = false; }
+
+    static void Reflect(TypeBuilder<ClickController>& t) {
+        t.Field("_clickSound", &ClickController::_clickSound);
+        t.Operation("PlaySound", &ClickController::PlaySound);
+    }
+
+private:
+    // Cleared when the controller is destroyed, so buttons that outlive it click silently.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ps

@@ -1,0 +1,67 @@
+#include "ui/GuiManager.h"
+
+#include "ScreenTestSupport.h"
+
+namespace ps {
+namespace {
+
+class PopupScreen : public GuiScreen {};
+class WinScreen : public PopupScreen {};
+class MenuScreen : public GuiScreen {};
+
+class GuiManagerTest : public test::ScreenTest {
+protected:
+    GuiManager& Manager(std::vector<GuiScreen*> screens) {
+        GuiManager& manager = world.Add<GuiManager>("Gui");
+        manager._guiScreens = std::move(screens);
+        return manager;
+    }
+};
+
+TEST_F(GuiManagerTest, FirstMatchWinsAndEmptyEntriesAreSkipped) {
+    auto& menu = MakeScreen<MenuScreen>("Menu", false);
+    auto& first = MakeScreen<WinScreen>("WinA", false);
+    auto& second = MakeScreen<WinScreen>("WinB", false);
+    GuiManager& manager = Manager({nullptr, &menu, nullptr, &first, &second});
+
+    EXPECT_EQ(manager.GetScreen<WinScreen>(), &first);
+    EXPECT_EQ(manager.GetScreen<MenuScreen>(), &menu);
+    // A base type finds the first screen derived from it.
+    EXPECT_EQ(manager.GetScreen<PopupScreen>(), &first);
+    EXPECT_EQ(manager.GetScreen<GuiScreen>(), &menu);
+
+    manager.ShowScreen<WinScreen>();
+    EXPECT_TRUE(first.object().activeSelf());
+    EXPECT_FALSE(second.object().activeSelf());
+    world.StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(first._canvasGroup->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(second._canvasGroup->alpha, 0.0f);
+
+    second.object().SetActive(true);
+    second._canvasGroup->alpha = 1.0f;
+    manager.HideScreen<PopupScreen>();
+    world.StepSeconds(0.6);
+    EXPECT_FALSE(first.object().activeSelf());
+    EXPECT_TRUE(second.object().activeSelf());
+}
+
+TEST_F(GuiManagerTest, AbsentTypesAreIgnoredAndInstanceFollowsTheManager) {
+    EXPECT_EQ(GuiManager::Instance(), nullptr);
+    auto& menu = MakeScreen<MenuScreen>("Menu", true);
+    GuiManager& manager = Manager({nullptr, &menu});
+    EXPECT_EQ(GuiManager::Instance(), &manager);
+
+    EXPECT_EQ(manager.GetScreen<PopupScreen>(), nullptr);
+    manager.ShowScreen<PopupScreen>();
+    manager.HideScreen<WinScreen>();
+    world.StepSeconds(0.6);
+    EXPECT_TRUE(menu.object().activeSelf());
+    EXPECT_EQ(world.engine().tweens().Count(), 0u);
+
+    world.engine().Destroy(manager.object());
+    world.Step();
+    EXPECT_EQ(GuiManager::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace ps

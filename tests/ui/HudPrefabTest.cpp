@@ -1,0 +1,85 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "ScreenTestSupport.h"
+#include "fighters/Character.h"
+#include "persistence/GameKeys.h"
+#include "persistence/StaticData.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/scene/PrefabLibrary.h"
+#include "platform/ui/UiDrawBuilder.h"
+#include "ui/GameplayScreen.h"
+#include "ui/GuiManager.h"
+
+namespace ps {
+namespace {
+
+// The shipped HUD prefab with the shipped texts.
+class HudPrefabTest : public test::ScreenTest {
+protected:
+    HudPrefabTest() {
+        const std::filesystem::path shipped = PROPSTORM_ASSET_DIR;
+        for (const char* file : {"Localization.xml", "prefabs/Hud.json"}) {
+            std::filesystem::create_directories((world.assets().path() / file).parent_path());
+            std::filesystem::copy_file(shipped / file, world.assets().path() / file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    std::vector<std::string> DrawnTexts() {
+        std::vector<std::string> out;
+        for (const UiDrawCommand& c : BuildDrawData(world.engine()).commands)
+            for (const UiTextRun& run : c.runs) out.push_back(run.text);
+        return out;
+    }
+    static bool Has(const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+};
+
+TEST_F(HudPrefabTest, LoadsHiddenThenShowsCoinsLevelAndSixRows) {
+    StaticData::Init();
+    StaticData::SetMoney(42.0f);
+    ASSERT_TRUE(world.engine().prefs().SetInt(GameKeys::FAKE_CURRENT_LEVEL, 3));
+    auto prefab = world.engine().prefabs().Load("Hud");
+    ASSERT_TRUE(prefab) << prefab.error();
+    world.engine().Instantiate(**prefab);
+    world.Step();
+
+    GuiManager* gui = GuiManager::Instance();
+    ASSERT_NE(gui, nullptr);
+    auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->object().activeSelf());  // hidden at load
+    EXPECT_TRUE(DrawnTexts().empty());
+
+    std::vector<Character*> fighters;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& o = world.Create("Fighter" + std::to_string(i));
+        o.SetActive(false);
+        fighters.push_back(&o.AddComponent<Character>());
+    }
+    gui->ShowScreen<GameplayScreen>();
+    world.Step();  // onBegin of the screen and its labels
+    hud->SetScoreboard(fighters);
+    world.StepSeconds(0.6);
+
+    EXPECT_EQ(hud->_money->text, "42");
+    EXPECT_EQ(hud->_level->text, "3 Level");
+    EXPECT_EQ(hud->_tornadoAlert->text, "Tornado ready! Release the stick!");
+    EXPECT_FLOAT_EQ(hud->_tornadoAlert->color.a, 0.0f);
+    EXPECT_FALSE(hud->_startCountdown->object().activeSelf());
+    const auto texts = DrawnTexts();
+    EXPECT_TRUE(Has(texts, "42"));
+    EXPECT_TRUE(Has(texts, "3 Level"));
+    EXPECT_FALSE(Has(texts, "Tornado ready! Release the stick!"));  // transparent until charged
+    for (const char* name : {"You", "Red", "Blue", "Green", "Gold", "Pink"})
+        EXPECT_TRUE(Has(texts, name)) << name;
+    for (int rank = 1; rank <= 6; ++rank) EXPECT_TRUE(Has(texts, std::to_string(rank))) << rank;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "0"), 6);  // six scores
+
+    StaticData::AddMoney(1.0f);
+    EXPECT_TRUE(Has(DrawnTexts(), "43"));
+}
+
+}  // namespace
+}  // namespace ps
