@@ -4,6 +4,7 @@
 #include <backward.hpp>
 #endif
 
+#include "app/DemoDirector.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "app/WindowedRunner.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     if (auto exitCode = ps::app::ParseOptions(argc, argv, options)) return *exitCode;
     ps::log::SetLevel(options.logLevel);
     ps::RegisterGameTypes();
+    ps::RegisterAppTypes();
     if (options.headless) {
         if (!options.screenshot.empty()) {
             std::fprintf(stderr, "propstorm: --screenshot needs the window; drop --headless\n");

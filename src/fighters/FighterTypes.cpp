@@ -10,6 +10,7 @@ namespace ps {
 
 void RegisterFighterTypes() {
     auto& types = TypeRegistry::Global();
+    types.Register<Character>("Character");
     types.Register<CharacterAnim>("CharacterAnim");
     types.Register<PlayerAnim>("PlayerAnim");
     types.Register<CharacterSounds>("CharacterSounds");

@@ -60,6 +60,14 @@ TEST(HeadlessProgram, MalformedSceneStopsWithTheFileAndFieldAndTouchesNoSavedDat
     EXPECT_TRUE(std::filesystem::is_empty(data.path()));
 }
 
+TEST(HeadlessProgram, DemoArenaRunsHeadless) {
+    ps::test::TempDir data;
+    const Result result = RunProgram("--headless --scene Demo --frames 240 --data-dir " + data.path().string());
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("scene Demo"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("[error]"), std::string::npos) << result.output;
+}
+
 TEST(HeadlessProgram, BadCommandLineIsRefused) {
     EXPECT_NE(RunProgram("--headless --frames -3").exitCode, 0);
     EXPECT_NE(RunProgram("--no-such-option").exitCode, 0);

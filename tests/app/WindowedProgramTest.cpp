@@ -58,7 +58,23 @@ glm::vec3 LitFloorColour() {
     return glm::min(floor * (ambient + lightColour * intensity * down), glm::vec3(1.0f));
 }
 
-TEST(WindowedProgram, DemoScreenshotHasTheWindowSizeAndTheLitFloor) {
+// The colour the HUD's coin label is drawn in, as the HUD prefab sets it.
+glm::vec3 CoinLabelColour() {
+    std::ifstream in(std::filesystem::path(PROPSTORM_ASSET_DIR) / "prefabs" / "Hud.json");
+    const nlohmann::json hud = nlohmann::json::parse(in);
+    glm::vec3 colour{0};
+    auto visit = [&](auto& self, const nlohmann::json& o) -> void {
+        if (o.value("name", "") == "Coins")
+            for (const auto& c : o["components"])
+                if (c["type"] == "Label") colour = {c["color"][0], c["color"][1], c["color"][2]};
+        if (o.contains("children"))
+            for (const auto& child : o["children"]) self(self, child);
+    };
+    visit(visit, hud);
+    return colour;
+}
+
+TEST(WindowedProgram, DemoScreenshotShowsTheArenaAndTheHud) {
     if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
     ps::test::TempDir dir;
     const auto png = dir.path() / "out.png";
@@ -66,7 +82,7 @@ TEST(WindowedProgram, DemoScreenshotHasTheWindowSizeAndTheLitFloor) {
     // sanitizer build's leak check would report; the window's own objects are freed in order.
     const Result result = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x1024x24\" " +
                               std::string(PROPSTORM_BINARY) +
-                              " --scene Demo --screenshot " + png.string() + " --frames 30 --data-dir " +
+                              " --scene Demo --screenshot " + png.string() + " --frames 60 --data-dir " +
                               dir.path().string());
     ASSERT_EQ(result.exitCode, 0) << result.output;
     ASSERT_TRUE(std::filesystem::exists(png)) << result.output;
@@ -81,7 +97,16 @@ TEST(WindowedProgram, DemoScreenshotHasTheWindowSizeAndTheLitFloor) {
         const unsigned char* p = pixels + i * 3;
         ++counts[(std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]];
     }
+    // The coin total is drawn in the top right corner in its label's colour once the HUD is shown.
+    const glm::vec3 coin = CoinLabelColour() * 255.0f;
+    int coinPixels = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = width / 2; x < width; ++x) {
+            const unsigned char* p = pixels + (y * width + x) * 3;
+            if (glm::length(glm::vec3(p[0], p[1], p[2]) - coin) < 30.0f) ++coinPixels;
+        }
     stbi_image_free(pixels);
+    EXPECT_GT(coinPixels, 40) << "no coin label in the HUD area";
     EXPECT_GT(counts.size(), 50u) << "the frame is (nearly) a single colour";
 
     // The most common colour is the open floor, lit as the scene says.
