@@ -4,7 +4,7 @@
 #include "platform/ui/RectUtility.h"
 
 using namespace ps;
-using ps::test::RectSpec;
+using ps::test::RectSetup;
 
 namespace {
 
@@ -20,7 +20,7 @@ class RectTransformTest : public test::UiTest {};
 TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheRectangle) {
     struct Case {
         const char* what;
-        RectSpec spec;
+        RectSetup setup;
         UiRect canvas;  // canvas units, bottom-left origin
     };
     const Case cases[] = {
@@ -42,7 +42,7 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheRectangle) {
     Canvas& canvas = MakeCanvas("Canvas");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RectTransform& rect = MakeRect(c.what, canvas.object(), c.spec);
+        RectTransform& rect = MakeRect(c.what, canvas.object(), c.setup);
         ExpectRect(rect.canvasRect(), c.canvas.x, c.canvas.y, c.canvas.width, c.canvas.height);
         // 540x960 window: half a pixel per unit, y flipped to a top-left origin.
         ExpectRect(rect.pixelRect(), c.canvas.x / 2, (1920 - c.canvas.y - c.canvas.height) / 2,

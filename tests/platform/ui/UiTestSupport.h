@@ -21,7 +21,7 @@
 
 namespace ps::test {
 
-struct RectSpec {
+struct RectSetup {
     Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, position{0.0f}, size{100.0f};
 };
 
@@ -40,7 +40,7 @@ protected:
         canvas.sortOrder = sortOrder;
         return canvas;
     }
-    RectTransform& MakeRect(const std::string& name, SceneObject& parent, const RectSpec& s) {
+    RectTransform& MakeRect(const std::string& name, SceneObject& parent, const RectSetup& s) {
         auto& rect = world.Create(name, &parent).AddComponent<RectTransform>();
         rect.anchorMin = s.anchorMin;
         rect.anchorMax = s.anchorMax;
