@@ -1,18 +1,15 @@
 #include "app/HeadlessRunner.h"
 
+#include "app/GameStart.h"
+
 #include <cstdio>
 
 #include <fmt/format.h>
 #include <xxhash.h>
 
-#include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
-#include "platform/prefs/DataDir.h"
-#include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/SceneFile.h"
 
 namespace ps::app {
 
@@ -21,22 +18,6 @@ namespace {
 constexpr double kFrameTime = 1.0 / 60.0;
 
 }  // namespace
-
-// Every scene is checked before anything is read from or written to the saved data, so a bad
-// file stops the game with a clear message and leaves the player's data as it was.
-std::string ValidateScenes(Engine& engine) {
-    std::error_code ec;
-    const auto folder = engine.assetRoot() / "scenes";
-    if (!std::filesystem::is_directory(folder, ec)) return "no scenes folder at " + folder.string();
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        if (std::string error = engine.ValidateScene(file.stem().string()); !error.empty()) return error;
-    }
-    return {};
-}
 
 namespace {
 
@@ -63,22 +44,11 @@ std::uint64_t StateHash(Engine& engine) {
 
 }  // namespace
 
-void LoadSounds(Engine& engine) {
-    const ClipLoadReport report = engine.sound().LoadClips(engine.assetRoot() / "sounds");
-    for (const std::string& error : report.errors) log::Error("{}", error);
-}
-
 int RunHeadless(const Options& options) {
-    Device::SetLanguageOverride(options.lang);
-    Random::Global().Seed(options.seed);
-    Engine engine(Engine::Config{options.assets});
-
-    if (std::string error = ValidateScenes(engine); !error.empty()) {
-        std::fprintf(stderr, "propstorm: %s\n", error.c_str());
-        return 2;
-    }
-    const auto dataDir = ResolveDataDir(options.dataDir);
-    engine.SetPrefs(PrefsStore::Open(dataDir));
+    std::unique_ptr<Engine> started = StartEngine(options);
+    if (!started) return 2;
+    Engine& engine = *started;
+    OpenSavedData(engine, options);
     LoadSounds(engine);
 
     engine.LoadScene(options.scene);

@@ -16,7 +16,7 @@
 
 #include "app/DevOverlay.h"
 #include "app/GlWindow.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameStart.h"
 #include "app/IndicatorRenderer.h"
 #include "app/SceneRenderer.h"
 #include "app/SdlInput.h"
@@ -94,13 +94,9 @@ struct MeasurerInstall {
 }  // namespace
 
 int RunWindowed(const Options& options) {
-    Device::SetLanguageOverride(options.lang);
-    Random::Global().Seed(options.seed);
-    Engine engine(Engine::Config{options.assets});
-    if (std::string error = ValidateScenes(engine); !error.empty()) {
-        std::fprintf(stderr, "propstorm: %s\n", error.c_str());
-        return 2;
-    }
+    std::unique_ptr<Engine> started = StartEngine(options);
+    if (!started) return 2;
+    Engine& engine = *started;
 
     const bool fixedStep = !options.screenshot.empty() || options.framesSet;
     const long long frameLimit = options.framesSet ? options.frames : (options.screenshot.empty() ? -1 : 60);
@@ -115,7 +111,7 @@ int RunWindowed(const Options& options) {
     std::unique_ptr<GlWindow> window = std::move(*opened);
     UpdateScreen(*window);
 
-    engine.SetPrefs(PrefsStore::Open(ResolveDataDir(options.dataDir)));
+    OpenSavedData(engine, options);
     if (options.screenshot.empty()) engine.SetSound(std::make_unique<SoundManager>());
     LoadSounds(engine);
 

@@ -1,0 +1,25 @@
+// The start of every run, windowed or headless: language override, seed, the engine, and a
+// check of every scene file before the saved data is opened, so a bad file stops the game with a
+// message naming the file and field while the player's data stays untouched.
+#pragma once
+
+#include <memory>
+
+#include "app/Options.h"
+
+namespace ps {
+class Engine;
+}
+
+namespace ps::app {
+
+// The engine with every scene checked; null (the error printed on stderr) when a scene is bad.
+std::unique_ptr<Engine> StartEngine(const Options& options);
+
+// Opens the preferences in the data directory (--data-dir, PROPSTORM_DATA_DIR or XDG).
+void OpenSavedData(Engine& engine, const Options& options);
+
+// Synthesises the sound clips of assets/sounds; bad recipes are logged and skipped.
+void LoadSounds(Engine& engine);
+
+}  // namespace ps::app
