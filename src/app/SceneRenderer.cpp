@@ -1,6 +1,8 @@
 #include "app/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -8,6 +10,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/particles/ParticleSystemRunner.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshBuilder.h"
@@ -91,6 +95,34 @@ constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// Particles: unlit quads in the particle's colour, faded to a round soft edge from the UVs.
+constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);          // 0 at the centre, 1 on the inscribed circle
+    float falloff = 1.0 - smoothstep(0.3, 1.0, r);
+    float alpha = vColor.a * falloff;
+    if (alpha < 1.0 / 255.0) discard;
+    fragColor = vec4(vColor.rgb, alpha);
+}
+)";
+
 GLuint Compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -148,8 +180,23 @@ struct SceneRenderer::Item {
     float distance;
 };
 
+struct ParticleVertex {
+    Vec3 position;
+    glm::vec2 uv;
+    Color color;
+};
+
+struct ParticleSprite {
+    Vec3 position;  // world
+    float size;     // [m] side of the quad
+    Color color;
+    float depth;  // along the camera's forward
+};
+
 struct SceneRenderer::Frame {
     std::vector<Item> items;
+    std::vector<ParticleSprite> sprites;     // kept between frames: no allocation once warm
+    std::vector<ParticleVertex> vertices;
     Mat4 viewProjection{1.0f};
     Mat4 lightViewProjection{1.0f};
 };
@@ -179,6 +226,22 @@ SceneRenderer::SceneRenderer() : frame_(std::make_unique<Frame>()) {
 
     litProgram_ = Link(kLitVertex, kLitFragment);
     depthProgram_ = Link(kDepthVertex, kDepthFragment);
+    particleProgram_ = Link(kParticleVertex, kParticleFragment);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    glBindVertexArray(0);
 
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
@@ -208,6 +271,9 @@ SceneRenderer::~SceneRenderer() {
     }
     glDeleteProgram(litProgram_);
     glDeleteProgram(depthProgram_);
+    glDeleteProgram(particleProgram_);
+    glDeleteVertexArrays(1, &particleVao_);
+    glDeleteBuffers(1, &particleVbo_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
 }
@@ -237,8 +303,66 @@ void SceneRenderer::DrawMeshes(bool shadowPass, bool translucent) {
     glBindVertexArray(0);
 }
 
+void SceneRenderer::DrawParticles(Engine& engine, const Camera& camera) {
+    Frame& f = *frame_;
+    f.sprites.clear();
+    const Mat4 view = camera.ViewMatrix();
+    const Vec3 right(view[0][0], view[1][0], view[2][0]);
+    const Vec3 up(view[0][1], view[1][1], view[2][1]);
+    const Vec3 forward(-view[0][2], -view[1][2], -view[2][2]);
+    const Vec3 eye = camera.object().position();
+    for (const ParticleSystem* system : ParticleSystemRunner::Of(engine).Systems()) {
+        if (!system->IsActiveAndEnabled()) continue;
+        const ParticleSimulation* sim = system->simulation();
+        if (!sim) continue;
+        const auto sizes = sim->Sizes();
+        const auto colors = sim->Colors();
+        for (std::size_t i = 0; i < sim->Count(); ++i) {
+            const Vec3 p = sim->WorldPosition(i);
+            const float size = sizes[i];
+            const Color& c = colors[i];
+            if (!IsFinite(p) || !std::isfinite(size) || size <= 0.0f || !(c.a > 0.0f)) continue;
+            f.sprites.push_back({p, size, c, glm::dot(p - eye, forward)});
+        }
+    }
+    particlesDrawn_ = static_cast<int>(f.sprites.size());
+    if (f.sprites.empty()) return;
+
+    // Back to front across all systems, so overlapping effects blend in the right order.
+    std::sort(f.sprites.begin(), f.sprites.end(),
+              [](const ParticleSprite& a, const ParticleSprite& b) { return a.depth > b.depth; });
+    f.vertices.clear();
+    for (const ParticleSprite& s : f.sprites) {
+        const Vec3 r = right * (s.size * 0.5f), u = up * (s.size * 0.5f);
+        const ParticleVertex a{s.position - r - u, {0, 0}, s.color}, b{s.position + r - u, {1, 0}, s.color};
+        const ParticleVertex c{s.position + r + u, {1, 1}, s.color}, d{s.position - r + u, {0, 1}, s.color};
+        f.vertices.insert(f.vertices.end(), {a, b, c, a, c, d});
+    }
+
+    // One stream buffer for the frame: orphaned when it fits, regrown when it does not.
+    const std::size_t bytes = f.vertices.size() * sizeof(ParticleVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    if (bytes > particleVboBytes_) particleVboBytes_ = std::max(bytes, particleVboBytes_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVboBytes_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), f.vertices.data());
+
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(At(particleProgram_, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particleVao_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.vertices.size()));
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) {
     drawn_ = 0;
+    particlesDrawn_ = 0;
     const Color clear = camera ? camera->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -320,9 +444,8 @@ void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
-    // Pass 3 (particles) joins here once particle systems are components on the scene: they
-    // are drawn as camera-facing quads from ParticleSimulation's spans, after the translucent
-    // meshes, with depth test on and depth writes off.
+    // Pass 3: particles, camera-facing quads in one batch, depth tested but not written.
+    DrawParticles(engine, *camera);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -1,11 +1,13 @@
 // The forward renderer for the 3D scene. Each frame, after Engine::Frame, Draw() renders what
 // the scene holds: a shadow-map pass from the directional light, then every active, enabled
 // MeshRenderer lit by that light plus ambient (planes get a 1 m ground grid), opaque before
-// translucent. docs/rendering.md describes the passes. Life cycle: made after the GL context,
+// translucent, then the live particles of every active, enabled ParticleSystem as blended,
+// camera-facing quads in one batch. docs/rendering.md describes the passes. Life cycle: made after the GL context,
 // destroyed before it. Main thread only (the GL context's thread).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +34,7 @@ public:
     void Draw(Engine& engine, Camera* camera, int width, int height);
 
     int drawnLastFrame() const { return drawn_; }
+    int particlesLastFrame() const { return particlesDrawn_; }
 
 private:
     struct GpuMesh {
@@ -39,13 +42,18 @@ private:
         int indexCount = 0;
     };
     void DrawMeshes(bool shadowPass, bool translucent);
+    void DrawParticles(Engine& engine, const Camera& camera);
 
     std::array<GpuMesh, 6> meshes_{};  // by MeshKind
     std::uint32_t litProgram_ = 0;
     std::uint32_t depthProgram_ = 0;
     std::uint32_t shadowFbo_ = 0;
     std::uint32_t shadowTexture_ = 0;
+    std::uint32_t particleProgram_ = 0;
+    std::uint32_t particleVao_ = 0, particleVbo_ = 0;
+    std::size_t particleVboBytes_ = 0;  // capacity of particleVbo_
     int drawn_ = 0;
+    int particlesDrawn_ = 0;
     struct Item;
     struct Frame;
     std::unique_ptr<Frame> frame_;
