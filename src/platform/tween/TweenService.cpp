@@ -333,24 +333,19 @@ void TweenService::ReleasePending() {
 // ---- kills ----------------------------------------------------------------------------------
 
 bool TweenService::Kill(TweenHandle tween, bool complete) {
-    if (FindTween(tween.Id()) == nullptr) return false;
-    ++busy_;
-    if (complete) {
-        CompleteNow(tween.Id().index);
-    } else {
-        MarkDead(tween.Id().index, true);
-    }
-    EndUserSection();
-    return true;
+    return FindTween(tween.Id()) != nullptr && KillFound(tween.Id().index, complete);
 }
 
 bool TweenService::Kill(SequenceHandle sequence, bool complete) {
-    if (FindSequence(sequence.Id()) == nullptr) return false;
+    return FindSequence(sequence.Id()) != nullptr && KillFound(sequence.Id().index, complete);
+}
+
+bool TweenService::KillFound(std::uint32_t index, bool complete) {
     ++busy_;
     if (complete) {
-        CompleteNow(sequence.Id().index);
+        CompleteNow(index);
     } else {
-        MarkDead(sequence.Id().index, true);
+        MarkDead(index, true);
     }
     EndUserSection();
     return true;

@@ -76,6 +76,8 @@ private:
     TweenId Allocate();
     Slot* Find(TweenId id);
     const Slot* Find(TweenId id) const;
+    // Kills the live item in slot `index` (found by the caller), completing it if asked.
+    bool KillFound(std::uint32_t index, bool complete);
     tween::Tween* FindTween(TweenId id);
     tween::Sequence* FindSequence(TweenId id);
     TweenHandle AddTween(tween::Tween tween);
