@@ -12,11 +12,9 @@ bool Lifecycle::IsAwake(const SceneObject& object) {
     return object.scene().isLive() && object.activeInHierarchy();
 }
 
-void Lifecycle::Collect(SceneObject& root, std::vector<SceneObject*>& out,
-                        std::vector<bool>& awake) {
+void Lifecycle::Collect(SceneObject& root, std::vector<SceneObject*>& out) {
     out.push_back(&root);
-    awake.push_back(IsAwake(root));
-    for (SceneObject* child : root.children()) Collect(*child, out, awake);
+    for (SceneObject* child : root.children()) Collect(*child, out);
 }
 
 void Lifecycle::CollectStates(SceneObject& root, std::vector<Visited>& out) {
@@ -45,8 +43,7 @@ void Lifecycle::ApplyChanges(Scratch& scratch) {
 
 void Lifecycle::WakeTrees(const std::vector<SceneObject*>& roots) {
     std::vector<SceneObject*> objects;
-    std::vector<bool> ignored;
-    for (SceneObject* root : roots) Collect(*root, objects, ignored);
+    for (SceneObject* root : roots) Collect(*root, objects);
     std::vector<SceneObject*> awake;
     for (SceneObject* o : objects)
         if (IsAwake(*o)) awake.push_back(o);
@@ -122,8 +119,7 @@ void Lifecycle::EndRoutines(Component& c) {
 
 void Lifecycle::DestroyTree(SceneObject& root) {
     std::vector<SceneObject*> objects;
-    std::vector<bool> ignored;
-    Collect(root, objects, ignored);
+    Collect(root, objects);
     for (SceneObject* o : objects)
         for (std::size_t i = 0; i < o->components_.size(); ++i)
             if (o->components_[i]->live_) Disable(*o->components_[i]);

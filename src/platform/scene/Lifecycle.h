@@ -50,7 +50,7 @@ public:
     std::size_t createdCount() const { return created_.size() - holes_; }
 
 private:
-    void Collect(SceneObject& root, std::vector<SceneObject*>& out, std::vector<bool>& awake);
+    void Collect(SceneObject& root, std::vector<SceneObject*>& out);
     // Buffers reused from call to call (activation is frequent: pools do it every take); one set
     // per nesting level, since hooks may change the hierarchy again while one change is applied.
     struct Visited {

@@ -333,22 +333,27 @@ void TweenService::ReleasePending() {
 // ---- kills ----------------------------------------------------------------------------------
 
 bool TweenService::Kill(TweenHandle tween, bool complete) {
-    return FindTween(tween.Id()) != nullptr && KillFound(tween.Id().index, complete);
+    return FindTween(tween.Id()) != nullptr && KillEach({tween.Id()}, complete) == 1;
 }
 
 bool TweenService::Kill(SequenceHandle sequence, bool complete) {
-    return FindSequence(sequence.Id()) != nullptr && KillFound(sequence.Id().index, complete);
+    return FindSequence(sequence.Id()) != nullptr && KillEach({sequence.Id()}, complete) == 1;
 }
 
-bool TweenService::KillFound(std::uint32_t index, bool complete) {
+std::size_t TweenService::KillEach(const std::vector<TweenId>& victims, bool complete) {
+    std::size_t killed = 0;
     ++busy_;
-    if (complete) {
-        CompleteNow(index);
-    } else {
-        MarkDead(index, true);
+    for (TweenId id : victims) {
+        if (Find(id) == nullptr) continue;  // an earlier completion callback killed it
+        ++killed;
+        if (complete) {
+            CompleteNow(id.index);
+        } else {
+            MarkDead(id.index, true);
+        }
     }
     EndUserSection();
-    return true;
+    return killed;
 }
 
 std::vector<TweenId> TweenService::TopLevelSnapshot() const {
@@ -379,35 +384,11 @@ std::size_t TweenService::KillTarget(const void* target, bool complete) {
             }
         }
     }
-    std::size_t killed = 0;
-    ++busy_;
-    for (TweenId id : victims) {
-        if (Find(id) == nullptr) continue;  // an earlier completion callback killed it
-        ++killed;
-        if (complete) {
-            CompleteNow(id.index);
-        } else {
-            MarkDead(id.index, true);
-        }
-    }
-    EndUserSection();
-    return killed;
+    return KillEach(victims, complete);
 }
 
 std::size_t TweenService::KillAll(bool complete) {
-    std::size_t killed = 0;
-    ++busy_;
-    for (TweenId id : TopLevelSnapshot()) {
-        if (Find(id) == nullptr) continue;
-        ++killed;
-        if (complete) {
-            CompleteNow(id.index);
-        } else {
-            MarkDead(id.index, true);
-        }
-    }
-    EndUserSection();
-    return killed;
+    return KillEach(TopLevelSnapshot(), complete);
 }
 
 // ---- sequences ------------------------------------------------------------------------------

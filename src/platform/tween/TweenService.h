@@ -76,8 +76,8 @@ private:
     TweenId Allocate();
     Slot* Find(TweenId id);
     const Slot* Find(TweenId id) const;
-    // Kills the live item in slot `index` (found by the caller), completing it if asked.
-    bool KillFound(std::uint32_t index, bool complete);
+    // Kills every listed item still alive, completing them if asked; returns how many.
+    std::size_t KillEach(const std::vector<TweenId>& victims, bool complete);
     tween::Tween* FindTween(TweenId id);
     tween::Sequence* FindSequence(TweenId id);
     TweenHandle AddTween(tween::Tween tween);
