@@ -13,7 +13,7 @@ namespace ps {
 
 class UltimateAttack : public Component {
 public:
-    UnltimateIndicator* _indicator = nullptr;
+    Ref<UnltimateIndicator> _indicator;
     Event<> OnCharge;      // after each increase that leaves the charge at 100
     Event<> OnEnemyDeath;  // once per receiver struck by the ultimate
 
@@ -39,7 +39,7 @@ protected:
 
 class UltimateMeleeAttack : public UltimateAttack {
 public:
-    Collider* _ultimateTrigger = nullptr;
+    Ref<Collider> _ultimateTrigger;
     LayerMask _layerMask;
 
     void StartUltimate(float duration, std::function<void()> onEnd) override;

@@ -8,8 +8,8 @@ namespace ps {
 
 namespace {
 
-void CollectButtons(const SceneObject& object, std::vector<Button*>& out) {
-    for (Button* button : object.GetComponents<Button>()) out.push_back(button);
+void CollectButtons(const SceneObject& object, std::vector<Ref<Button>>& out) {
+    for (Button* button : object.GetComponents<Button>()) out.emplace_back(button);
     for (const SceneObject* child : object.children())
         if (!child->IsDestroyed()) CollectButtons(*child, out);
 }
@@ -19,7 +19,7 @@ void CollectButtons(const SceneObject& object, std::vector<Button*>& out) {
 void ClickController::onCreate() {
     _buttons.clear();
     CollectButtons(object(), _buttons);
-    for (Button* button : _buttons)
+    for (const Ref<Button>& button : _buttons)
         button->onClick.Subscribe([this, alive = alive_] {
             if (*alive) PlaySound();
         });

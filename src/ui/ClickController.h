@@ -16,8 +16,8 @@ class Button;
 
 class ClickController : public Component {
 public:
-    std::string _clickSound;        // clip played on every click; "" = silence
-    std::vector<Button*> _buttons;  // filled at onCreate
+    std::string _clickSound;            // clip played on every click; "" = silence
+    std::vector<Ref<Button>> _buttons;  // filled at onCreate
 
     // Plays _clickSound once (UI category, volume 1, not looped) if it is set.
     void PlaySound();

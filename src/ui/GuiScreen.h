@@ -17,9 +17,9 @@ namespace ps {
 
 class GuiScreen : public Component {
 public:
-    UiGroup* _canvasGroup = nullptr;  // holds every widget of the screen
-    float _animDuration = 0.5f;       // [s] length of each fade, real time, >= 0
-    std::string _appearSound;         // clip played when a fade in completes; "" = silence
+    Ref<UiGroup> _canvasGroup;   // holds every widget of the screen
+    float _animDuration = 0.5f;  // [s] length of each fade, real time, >= 0
+    std::string _appearSound;    // clip played when a fade in completes; "" = silence
 
     // Activates the object, switches input off and fades the opacity to 1, then OnShow().
     void Show();

@@ -2,10 +2,15 @@
 
 #include <string>
 
+#include "fighters/Character.h"
 #include "platform/ui/Label.h"
 #include "ui/FormatFloat.h"
 
 namespace ps {
+
+Character* ScoreboardItem::Owner() const {
+    return _owner.get();
+}
 
 void ScoreboardItem::Init(Character* owner) {
     _owner = owner;

@@ -53,8 +53,8 @@ protected:
         for (SceneObject* row : board->children()) out.push_back(row->name());
         return out;
     }
-    static std::string Rank(const ScoreboardItem* row) { return row->_order->text; }
-    static std::string Score(const ScoreboardItem* row) { return row->_score->text; }
+    static std::string Rank(const Ref<ScoreboardItem>& row) { return row->_order->text; }
+    static std::string Score(const Ref<ScoreboardItem>& row) { return row->_score->text; }
 
     GameplayScreen* hud = nullptr;
     SceneObject* board = nullptr;
@@ -109,7 +109,7 @@ TEST_F(GameplayScreenTest, SetScoreboardBindsOneRowPerFighterAndLeavesTheRest) {
                                         Fighter("Green")};
     hud->SetScoreboard(fighters);
     for (int i = 0; i < 6; ++i) {
-        const ScoreboardItem* row = hud->_scoreboardItems[i];
+        const Ref<ScoreboardItem>& row = hud->_scoreboardItems[i];
         if (i < 4) {
             EXPECT_TRUE(row->object().activeSelf()) << i;
             EXPECT_EQ(row->Owner(), fighters[i]);

@@ -13,7 +13,7 @@ class GuiManagerTest : public test::ScreenTest {
 protected:
     GuiManager& Manager(std::vector<GuiScreen*> screens) {
         GuiManager& manager = world.Add<GuiManager>("Gui");
-        manager._guiScreens = std::move(screens);
+        manager._guiScreens.assign(screens.begin(), screens.end());
         return manager;
     }
 };

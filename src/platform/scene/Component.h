@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/scene/Routine.h"
 
 namespace ps {
@@ -33,7 +34,7 @@ public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
-    virtual ~Component() = default;
+    virtual ~Component() { RefTable::Release(refSlot_); }
 
     virtual void onCreate() {}
     virtual void onBegin() {}
@@ -55,6 +56,8 @@ public:
     // Enabled, and its object active in a live scene: the state in which hooks run.
     bool IsActiveAndEnabled() const { return live_; }
     bool IsDestroyed() const { return destroyPending_; }
+    // This component's slot in the reference table (see Ref<T>).
+    RefSlot refSlot() const { return refSlot_; }
 
     // First component of type T on the same object (this one included).
     template <typename T>
@@ -83,8 +86,9 @@ private:
     friend class Lifecycle;
     friend class SceneBuilder;
 
-    SceneObject* object_ = nullptr;
+    SceneObject* object_ = nullptr;  // the owner, which frees its components before itself
     const TypeInfo* type_ = nullptr;
+    RefSlot refSlot_ = RefTable::Acquire();
     std::vector<std::weak_ptr<RoutineState>> routines_;
     std::int32_t liveIndex_ = -1;  // slot in the engine's tick list once created
     bool enabled_ = true;

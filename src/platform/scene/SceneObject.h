@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
 
 namespace ps {
@@ -51,6 +52,8 @@ public:
     // deactivating runs onDisabled and ends the routines of every component below.
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyPending_; }
+    // This object's slot in the reference table (see Ref<T>).
+    RefSlot refSlot() const { return refSlot_; }
 
     // Transform. Local values are relative to the parent; world values compose the chain.
     const Vec3& localPosition() const { return localPosition_; }
@@ -130,6 +133,7 @@ private:
 
     Engine* engine_;
     Scene* scene_;
+    RefSlot refSlot_ = RefTable::Acquire();
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
