@@ -20,8 +20,8 @@ void ClickController::onCreate() {
     _buttons.clear();
     CollectButtons(object(), _buttons);
     for (const Ref<Button>& button : _buttons)
-        button->onClick.Subscribe([this, alive = alive_] {
-            if (*alive) PlaySound();
+        button->onClick.Subscribe([self = Ref<ClickController>(this)] {
+            if (ClickController* controller = self.get()) controller->PlaySound();
         });
 }
 

@@ -48,8 +48,6 @@ private:
 
     // Fades still running; a fade is not stopped by a later one, both run to their end.
     std::vector<TweenHandle> fades_;
-    // Cleared when the screen is destroyed, so a fade outliving it never calls back.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ps
