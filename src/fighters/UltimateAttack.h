@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "arena/TriggerEventReceiver.h"
 #include "fighters/UnltimateIndicator.h"
 #include "platform/core/Event.h"
 #include "platform/physics/Collider.h"
@@ -48,6 +49,7 @@ public:
     void onBegin() override;
     void onEnabled() override;
     void onDisabled() override;
+    void onDestroyed() override;
 
     static void Reflect(TypeBuilder<UltimateMeleeAttack>& t);
 
@@ -56,6 +58,8 @@ private:
     void OnEnter(Collider& other);
 
     RoutineHandle _ultimateCor;
+    Ref<TriggerEventReceiver> _relay;  // on the trigger's object, which may outlive us
+    EventToken _enterToken = 0;
 };
 
 }  // namespace ps

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -31,6 +32,19 @@ struct RoutineState;
 
 class Component {
 public:
+    // The per-frame hooks a type overrides, known from its declaration: the lifecycle calls each
+    // hook only on components whose type overrides it.
+    enum TickHooks : std::uint8_t { kTick = 1, kPhysicsTick = 2, kLateTick = 4, kAllTicks = 7 };
+    template <typename T>
+    static constexpr std::uint8_t TickHooksOf() {
+        using Hook = void (Component::*)();
+        std::uint8_t hooks = 0;
+        if constexpr (!std::is_same_v<decltype(&T::onTick), Hook>) hooks |= kTick;
+        if constexpr (!std::is_same_v<decltype(&T::onPhysicsTick), Hook>) hooks |= kPhysicsTick;
+        if constexpr (!std::is_same_v<decltype(&T::onLateTick), Hook>) hooks |= kLateTick;
+        return hooks;
+    }
+
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -90,7 +104,9 @@ private:
     const TypeInfo* type_ = nullptr;
     RefSlot refSlot_ = RefTable::Acquire();
     std::vector<std::weak_ptr<RoutineState>> routines_;
-    std::int32_t liveIndex_ = -1;  // slot in the engine's tick list once created
+    std::int32_t liveIndex_ = -1;  // slot in the lifecycle's list of created components
+    std::int32_t hookIndex_[3] = {-1, -1, -1};  // slots in its tick, physics tick, late tick lists
+    std::uint8_t tickHooks_ = kAllTicks;         // unknown types are called for every hook
     bool enabled_ = true;
     bool created_ = false;
     bool begun_ = false;

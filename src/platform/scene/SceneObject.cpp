@@ -173,14 +173,17 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     const std::type_index type = typeid(ref);
-    Attach(std::move(component), type);
+    const TypeInfo* info = engine_->types().Find(type);
+    Attach(std::move(component), type, info ? info->tickHooks : Component::kAllTicks);
     return ref;
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> component, std::type_index type) {
+void SceneObject::Attach(std::unique_ptr<Component> component, std::type_index type,
+                         std::uint8_t tickHooks) {
     Component& ref = *component;
     ref.object_ = this;
     ref.type_ = engine_->types().Find(type);
+    ref.tickHooks_ = tickHooks;
     components_.push_back(std::move(component));
     engine_->lifecycle().ComponentAttached(ref);
 }

@@ -89,7 +89,7 @@ public:
     T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
-        Attach(std::move(component), typeid(T));
+        Attach(std::move(component), typeid(T), Component::TickHooksOf<T>());
         return ref;
     }
     // Adds a component made elsewhere (the type registry's factories).
@@ -126,7 +126,7 @@ private:
     friend class SceneBuilder;
 
     SceneObject(Engine& engine, Scene& scene, std::string name);
-    void Attach(std::unique_ptr<Component> component, std::type_index type);
+    void Attach(std::unique_ptr<Component> component, std::type_index type, std::uint8_t tickHooks);
     void RefreshActiveInHierarchy();
     void DetachFromParent();
     void TransferTo(Scene& scene);
