@@ -34,7 +34,8 @@ protected:
     Engine& engine() { return fw.world.engine(); }
 
     // A static damage receiver box, away from the fighter until moved.
-    Target& MakeTarget(const std::string& name, const char* layer = "Prop", Vec3 at = {20, 0.5f, 0}) {
+    Target& MakeTarget(const std::string& name, const char* layer = "Prop",
+                       Vec3 at = {20, 0.5f, 0}) {
         SceneObject& o = world().Create(name);
         o.SetLayer(*Layers::NameToLayer(layer));
         o.SetPosition(at);
@@ -192,6 +193,39 @@ TEST_F(CombatTest, WinnerPlaysWinAndTheOthersLose) {
     fighter->OnRoundEnd(nullptr);
     EXPECT_TRUE(animator->GetBool("lose"));
     EXPECT_EQ(fighter->state(), Character::State::RoundEnd);
+}
+
+// A receiver that switches the weapon off when struck, as a round-ending strike does.
+class SwitchOffTarget : public Component, public IDamageReceiver {
+public:
+    MeleeWeapon* weapon = nullptr;
+    int strikes = 0;
+    void GetDamage() override {
+        ++strikes;
+        weapon->SetEnabled(false);
+    }
+    SceneObject& Transform() override { return object(); }
+    bool IsDead() override { return strikes > 0; }
+};
+
+TEST_F(CombatTest, ASwitchOffDuringTheFirstStrikeStopsTheAttackRoutine) {
+    auto& target = world().Create("Ender").AddComponent<SwitchOffTarget>();
+    target.weapon = weapon;
+    weapon->AddDamageReceiver(&target);
+    world().Step();
+    EXPECT_EQ(target.strikes, 1);
+    EXPECT_FALSE(weapon->enabled());
+    EXPECT_FALSE(weapon->isAttacking());
+}
+
+TEST_F(CombatTest, AListedReceiverFreedBeforeItsStrikeIsDroppedUnstruck) {
+    engine().KeepAcrossLoads(fighter->object());
+    Target& prop = MakeTarget("Prop");
+    weapon->AddDamageReceiver(&prop);
+    world().LoadScene("Elsewhere", R"({"objects": []})");  // frees the prop before the ticks
+    world().Step(2);
+    EXPECT_TRUE(scores.empty());
+    EXPECT_TRUE(weapon->damageReceivers().empty());
 }
 
 }  // namespace

@@ -63,5 +63,16 @@ TEST_F(GuiManagerTest, AbsentTypesAreIgnoredAndInstanceFollowsTheManager) {
     EXPECT_EQ(GuiManager::Instance(), nullptr);
 }
 
+TEST_F(GuiManagerTest, AFreedScreenIsNoLongerFound) {
+    auto& menu = MakeScreen<MenuScreen>("Menu", true);
+    auto& win = MakeScreen<WinScreen>("Win", false);
+    GuiManager& manager = Manager({&menu, &win});
+    world.engine().Destroy(menu.object());
+    EXPECT_EQ(manager.GetScreen<MenuScreen>(), nullptr);  // marked for destruction
+    world.Step();
+    EXPECT_EQ(manager.GetScreen<MenuScreen>(), nullptr);  // freed
+    EXPECT_EQ(manager.GetScreen<GuiScreen>(), &win);
+}
+
 }  // namespace
 }  // namespace ps

@@ -284,8 +284,9 @@ std::size_t Engine::objectCount() const {
 
 void Engine::LoadScene(std::string name) {
     if (pendingAsync_) {
-        pendingAsync_->Fail("scene load of '" + pendingAsync_->sceneName() + "' replaced by '" +
-                            name + "'");
+        log::Info("background load of scene '{}' cancelled: '{}' was asked for",
+                  pendingAsync_->sceneName(), name);
+        pendingAsync_->Cancel();
         pendingAsync_.reset();
     }
     pendingScene_ = std::move(name);
