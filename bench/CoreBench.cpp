@@ -58,6 +58,21 @@ void TickPass(benchmark::State& state) {
 }
 BENCHMARK(TickPass)->Arg(10000);
 
+// Reading a Ref: the generation check against the reference table, then the address.
+void RefRead(benchmark::State& state) {
+    Engine engine;
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Ref<Idle>> refs;
+    for (int i = 0; i < n; ++i) refs.emplace_back(&engine.CreateObject("O").AddComponent<Idle>());
+    for (auto _ : state) {
+        for (const Ref<Idle>& ref : refs) benchmark::DoNotOptimize(ref.get());
+    }
+    state.counters["per_read"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel("goal <= 2 ns per read");
+}
+BENCHMARK(RefRead)->Arg(1000);
+
 void RoutineResume(benchmark::State& state) {
     Engine engine;
     const int n = static_cast<int>(state.range(0));
