@@ -158,6 +158,15 @@ TEST_F(NavigationTest, AddingTwiceKeepsOneAndRemovingTheLastLightsNothing) {
     world.engine().Destroy(gone.object());  // freed without RemoveTarget: dropped, not dangled
     world.Step(2);
     EXPECT_TRUE(manager->_targets.empty());
+
+    // The marker component alone destroyed (its object stays), and the player freed.
+    OffscreenIndicator& lone = Marker("Lone", {20, 0, 10});
+    Marker("Far", {-30, 0, 10});
+    world.engine().Destroy(lone);
+    world.engine().Destroy(*player);
+    world.Step(2);
+    EXPECT_EQ(manager->_targets.size(), 1u);
+    EXPECT_FALSE(manager->_player);
 }
 
 }  // namespace
