@@ -63,9 +63,13 @@ float StaticData::CurrentFakeLevel() {
     return static_cast<float>(ReadInt(GameKeys::FAKE_CURRENT_LEVEL, 1));
 }
 
-bool StaticData::FirstLoad() { return ReadInt(GameKeys::FIRST_LOAD, 1) == 1; }
+bool StaticData::FirstLoad() {
+    return ReadInt(GameKeys::FIRST_LOAD, 1) == 1;
+}
 
-void StaticData::SetFirstLoad(bool value) { WriteInt(GameKeys::FIRST_LOAD, value ? 1 : 0); }
+void StaticData::SetFirstLoad(bool value) {
+    WriteInt(GameKeys::FIRST_LOAD, value ? 1 : 0);
+}
 
 void StaticData::SetMoney(float value) {
     _money = value;

@@ -50,7 +50,7 @@ TEST_F(StaticDataTest, AddMoneyAddsToTheStoredCoinsAndTellsListenersInOrder) {
     MoneyListener a(&calls, "a"), b(&calls, "b");
     StaticData::AddChangeMoneyListener(&a);
     StaticData::AddChangeMoneyListener(&b);
-    StaticData::AddChangeMoneyListener(&a);  // already present: one entry
+    StaticData::AddChangeMoneyListener(&a);         // already present: one entry
     EXPECT_EQ(StaticData::LastMoneyValue(), 0.0f);  // nothing set yet this run...
     EXPECT_EQ(StaticData::Money(), 5.0f);           // ...while the store holds 5
     StaticData::AddMoney(1.0f);

@@ -59,7 +59,8 @@ tl::expected<UniqueStmt, OpenError> Prepare(sqlite3* db, const char* sql) {
     const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        return tl::unexpected(OpenError{fmt::format("'{}': {}", sql, ErrorText(db, rc)), IsBusy(rc)});
+        return tl::unexpected(
+            OpenError{fmt::format("'{}': {}", sql, ErrorText(db, rc)), IsBusy(rc)});
     }
     return UniqueStmt(stmt);
 }
@@ -69,7 +70,8 @@ tl::expected<void, OpenError> Exec(sqlite3* db, const char* sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return {};
-    std::string text = fmt::format("'{}': {} (code {})", sql, message ? message : sqlite3_errstr(rc), rc);
+    std::string text =
+        fmt::format("'{}': {} (code {})", sql, message ? message : sqlite3_errstr(rc), rc);
     sqlite3_free(message);
     return tl::unexpected(OpenError{std::move(text), IsBusy(rc)});
 }
@@ -93,7 +95,9 @@ tl::expected<std::int64_t, OpenError> QueryInt(sqlite3* db, const char* sql) {
     return std::strtoll(text->c_str(), nullptr, 10);
 }
 
-OpenError SchemaError(std::string message) { return OpenError{std::move(message), false}; }
+OpenError SchemaError(std::string message) {
+    return OpenError{std::move(message), false};
+}
 
 // True for an empty database (a new file); otherwise checks that the file holds our table.
 tl::expected<bool, OpenError> InspectSchema(sqlite3* db) {
@@ -106,7 +110,8 @@ tl::expected<bool, OpenError> InspectSchema(sqlite3* db) {
 
     if (*appId == 0 && *version == 0 && *objects == 0) return true;
     if (*appId != kApplicationId) {
-        return tl::unexpected(SchemaError(fmt::format("not a preferences database (application id {})", *appId)));
+        return tl::unexpected(
+            SchemaError(fmt::format("not a preferences database (application id {})", *appId)));
     }
     if (*version != kSchemaVersion) {
         return tl::unexpected(SchemaError(fmt::format("unknown schema version {}", *version)));
@@ -120,10 +125,12 @@ tl::expected<bool, OpenError> InspectSchema(sqlite3* db) {
 }
 
 tl::expected<void, OpenError> CreateSchema(sqlite3* db) {
-    static_assert(kApplicationId == 1347637318 && kSchemaVersion == 1, "keep the SQL below in step");
+    static_assert(kApplicationId == 1347637318 && kSchemaVersion == 1,
+                  "keep the SQL below in step");
     return Exec(db,
                 "BEGIN IMMEDIATE;"
-                "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+                "WITHOUT ROWID;"
                 "PRAGMA application_id = 1347637318;"
                 "PRAGMA user_version = 1;"
                 "COMMIT;");
@@ -143,9 +150,12 @@ bool ValueMatchesKind(sqlite3_stmt* stmt, std::int64_t kind) {
             const std::int64_t v = sqlite3_column_int64(stmt, 2);
             return v >= INT32_MIN && v <= INT32_MAX;
         }
-        case static_cast<int>(Kind::Float): return type == SQLITE_FLOAT;
-        case static_cast<int>(Kind::String): return type == SQLITE_TEXT;
-        default: return false;
+        case static_cast<int>(Kind::Float):
+            return type == SQLITE_FLOAT;
+        case static_cast<int>(Kind::String):
+            return type == SQLITE_TEXT;
+        default:
+            return false;
     }
 }
 
@@ -175,14 +185,16 @@ tl::expected<fs::path, std::string> MoveAside(const fs::path& file) {
         if (!Exists(from)) continue;
         std::error_code ec;
         fs::rename(from, base + suffix, ec);
-        if (ec) return tl::unexpected(fmt::format("cannot rename {}: {}", from.string(), ec.message()));
+        if (ec)
+            return tl::unexpected(fmt::format("cannot rename {}: {}", from.string(), ec.message()));
     }
     return fs::path(base);
 }
 
 // Loads every row into the cache. A read error means the file is damaged; a row of the wrong
 // shape is skipped with a warning (the rest of the player's settings stay usable).
-tl::expected<void, OpenError> LoadRows(sqlite3* db, prefs_detail::Cache& cache, const std::string& where) {
+tl::expected<void, OpenError> LoadRows(sqlite3* db, prefs_detail::Cache& cache,
+                                       const std::string& where) {
     auto stmt = Prepare(db, "SELECT key, kind, value FROM prefs");
     if (!stmt) return tl::unexpected(stmt.error());
     sqlite3_stmt* s = stmt->get();
@@ -191,13 +203,20 @@ tl::expected<void, OpenError> LoadRows(sqlite3* db, prefs_detail::Cache& cache, 
         const std::string_view key = ColumnText(s, 0);
         const std::int64_t kind = sqlite3_column_int64(s, 1);
         if (!ValueMatchesKind(s, kind)) {
-            log::Warn("prefs: {}: skipping key '{}' with a malformed value (kind {})", where, key, kind);
+            log::Warn("prefs: {}: skipping key '{}' with a malformed value (kind {})", where, key,
+                      kind);
             continue;
         }
         switch (static_cast<Kind>(kind)) {
-            case Kind::Int: cache.emplace(key, static_cast<std::int32_t>(sqlite3_column_int64(s, 2))); break;
-            case Kind::Float: cache.emplace(key, static_cast<float>(sqlite3_column_double(s, 2))); break;
-            case Kind::String: cache.emplace(key, std::string(ColumnText(s, 2))); break;
+            case Kind::Int:
+                cache.emplace(key, static_cast<std::int32_t>(sqlite3_column_int64(s, 2)));
+                break;
+            case Kind::Float:
+                cache.emplace(key, static_cast<float>(sqlite3_column_double(s, 2)));
+                break;
+            case Kind::String:
+                cache.emplace(key, std::string(ColumnText(s, 2)));
+                break;
         }
     }
     if (rc != SQLITE_DONE) return tl::unexpected(OpenError{ErrorText(db, rc), IsBusy(rc)});
@@ -214,7 +233,8 @@ tl::expected<OpenedFile, OpenError> OpenFile(const fs::path& file) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &raw, kOpenFlags | SQLITE_OPEN_CREATE, nullptr);
     OpenedFile opened{UniqueDb(raw), {}};
-    if (rc != SQLITE_OK) return tl::unexpected(OpenError{"cannot open: " + ErrorText(raw, rc), IsBusy(rc)});
+    if (rc != SQLITE_OK)
+        return tl::unexpected(OpenError{"cannot open: " + ErrorText(raw, rc), IsBusy(rc)});
     sqlite3_busy_timeout(raw, PrefsStore::kWriteBusyTimeoutMs);
     // Until the file has passed its checks, closing must not fold a log into it or delete the
     // log: a damaged file is moved aside as it was found, log included.
@@ -228,14 +248,16 @@ tl::expected<OpenedFile, OpenError> OpenFile(const fs::path& file) {
 
     auto mode = QueryText(raw, "PRAGMA journal_mode = WAL");
     if (!mode) return tl::unexpected(mode.error());
-    if (*mode != "wal") return tl::unexpected(OpenError{"cannot switch to WAL (journal mode " + *mode + ")"});
+    if (*mode != "wal")
+        return tl::unexpected(OpenError{"cannot switch to WAL (journal mode " + *mode + ")"});
     for (const char* pragma : {"PRAGMA synchronous = NORMAL", "PRAGMA wal_autocheckpoint = 0"}) {
         if (auto done = Exec(raw, pragma); !done) return tl::unexpected(done.error());
     }
     if (*fresh) {
         if (auto created = CreateSchema(raw); !created) return tl::unexpected(created.error());
     }
-    if (auto loaded = LoadRows(raw, opened.cache, file.string()); !loaded) return tl::unexpected(loaded.error());
+    if (auto loaded = LoadRows(raw, opened.cache, file.string()); !loaded)
+        return tl::unexpected(loaded.error());
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return opened;
 }
@@ -248,7 +270,8 @@ tl::expected<UniqueDb, OpenError> OpenWorkerConnection(const fs::path& file) {
     UniqueDb db(raw);
     if (rc != SQLITE_OK) return tl::unexpected(OpenError{ErrorText(raw, rc), IsBusy(rc)});
     sqlite3_busy_timeout(raw, kWorkerBusyTimeoutMs);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);  // the store's own close does that
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1,
+                      nullptr);  // the store's own close does that
     auto objects = QueryText(raw, "SELECT count(*) FROM sqlite_schema");
     if (!objects) return tl::unexpected(objects.error());
     auto mode = QueryText(raw, "PRAGMA journal_mode");
@@ -259,12 +282,14 @@ tl::expected<UniqueDb, OpenError> OpenWorkerConnection(const fs::path& file) {
 
 }  // namespace
 
-PrefsStore::PrefsStore(fs::path path, PrefsStorage storage) : path_(std::move(path)), storage_(storage) {}
+PrefsStore::PrefsStore(fs::path path, PrefsStorage storage)
+    : path_(std::move(path)), storage_(storage) {}
 
 std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& dataDir) {
     const fs::path file = dataDir / kFileName;
     auto fallback = [&file] {
-        log::Error("prefs: running without saved preferences; changes this session will not be kept");
+        log::Error(
+            "prefs: running without saved preferences; changes this session will not be kept");
         return std::unique_ptr<PrefsStore>(new PrefsStore(file, PrefsStorage::Fallback));
     };
 
@@ -284,15 +309,16 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& dataDir) {
         }
         auto movedTo = MoveAside(file);
         if (!movedTo) {
-            log::Error("prefs: {} is unusable ({}) and could not be moved aside: {}", file.string(), message,
-                       movedTo.error());
+            log::Error("prefs: {} is unusable ({}) and could not be moved aside: {}", file.string(),
+                       message, movedTo.error());
             return fallback();
         }
         log::Error("prefs: {} is unusable ({}); kept it as {} and starting with fresh preferences",
                    file.string(), message, movedTo->string());
         opened = OpenFile(file);
         if (!opened) {
-            log::Error("prefs: cannot create a fresh {}: {}", file.string(), opened.error().message);
+            log::Error("prefs: cannot create a fresh {}: {}", file.string(),
+                       opened.error().message);
             return fallback();
         }
     }
@@ -309,8 +335,8 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& dataDir) {
         store->workerDb_ = workerDb->release();
         store->worker_ = std::thread([s = store.get()] { s->WorkerLoop(); });
     } else {
-        log::Error("prefs: no checkpoint connection to {}: {}; checkpoints only on request", file.string(),
-                   workerDb.error().message);
+        log::Error("prefs: no checkpoint connection to {}: {}; checkpoints only on request",
+                   file.string(), workerDb.error().message);
     }
     return store;
 }
@@ -325,14 +351,16 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenInMemory() {
         return std::unique_ptr<PrefsStore>(new PrefsStore({}, PrefsStorage::Fallback));
     }
     store->db_ = db.release();
-    if (!store->PrepareStatements()) return std::unique_ptr<PrefsStore>(new PrefsStore({}, PrefsStorage::Fallback));
+    if (!store->PrepareStatements())
+        return std::unique_ptr<PrefsStore>(new PrefsStore({}, PrefsStorage::Fallback));
     return store;
 }
 
 bool PrefsStore::PrepareStatements() {
-    auto upsert = Prepare(db_,
-                          "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"
-                          " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    auto upsert =
+        Prepare(db_,
+                "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"
+                " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
     auto remove = Prepare(db_, "DELETE FROM prefs WHERE key = ?1");
     auto removeAll = Prepare(db_, "DELETE FROM prefs");
     for (const auto* result : {&upsert, &remove, &removeAll}) {
@@ -361,12 +389,15 @@ PrefsStore::~PrefsStore() {
     sqlite3_finalize(delete_);
     sqlite3_finalize(deleteAll_);
     if (db_ && storage_ == PrefsStorage::File) {
-        const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        if (rc != SQLITE_OK) log::Warn("prefs: final checkpoint of {}: {}", path_.string(), ErrorText(db_, rc));
+        const int rc =
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            log::Warn("prefs: final checkpoint of {}: {}", path_.string(), ErrorText(db_, rc));
     }
     if (db_) {
         const int rc = sqlite3_close(db_);
-        if (rc != SQLITE_OK) log::Error("prefs: closing {}: {}", path_.string(), ErrorText(db_, rc));
+        if (rc != SQLITE_OK)
+            log::Error("prefs: closing {}: {}", path_.string(), ErrorText(db_, rc));
     }
 }
 
@@ -393,19 +424,25 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view default
     return s ? *s : std::string(defaultValue);
 }
 
-bool PrefsStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+bool PrefsStore::HasKey(std::string_view key) const {
+    return Find(key) != nullptr;
+}
 
 namespace {
 
-// Binds text as a parameter; an empty view may have no data pointer, which SQLite would read as NULL.
+// Binds text as a parameter; an empty view may have no data pointer, which SQLite would read as
+// NULL.
 void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
     assert(text.size() <= static_cast<size_t>(INT_MAX));
-    sqlite3_bind_text(stmt, index, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, index, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                      SQLITE_STATIC);
 }
 
 }  // namespace
 
-bool PrefsStore::SetInt(std::string_view key, std::int32_t value) { return Upsert(key, Value(value)); }
+bool PrefsStore::SetInt(std::string_view key, std::int32_t value) {
+    return Upsert(key, Value(value));
+}
 
 bool PrefsStore::SetFloat(std::string_view key, float value) {
     if (std::isnan(value)) {
@@ -422,7 +459,8 @@ bool PrefsStore::SetString(std::string_view key, std::string_view value) {
 bool PrefsStore::Upsert(std::string_view key, Value value) {
     if (!upsert_) return Unavailable("store", key);
     BindText(upsert_, 1, key);
-    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));  // Kind follows the variant order
+    sqlite3_bind_int(upsert_, 2,
+                     static_cast<int>(value.index()));  // Kind follows the variant order
     if (const auto* i = std::get_if<std::int32_t>(&value)) sqlite3_bind_int(upsert_, 3, *i);
     if (const auto* f = std::get_if<float>(&value)) sqlite3_bind_double(upsert_, 3, *f);
     if (const auto* s = std::get_if<std::string>(&value)) BindText(upsert_, 3, *s);
@@ -461,11 +499,13 @@ bool PrefsStore::Commit(sqlite3_stmt* stmt, std::string_view what, std::string_v
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);  // no parameter keeps pointing at the caller's text
     if (rc != SQLITE_DONE) {
-        log::Error("prefs: could not {} key '{}' in {}: {}", what, key, path_.string(), ErrorText(db_, rc));
+        log::Error("prefs: could not {} key '{}' in {}: {}", what, key, path_.string(),
+                   ErrorText(db_, rc));
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
-    if (worker_.joinable() && ++commitsSinceCheckpoint_ >= kCheckpointEveryCommits) RequestCheckpoint();
+    if (worker_.joinable() && ++commitsSinceCheckpoint_ >= kCheckpointEveryCommits)
+        RequestCheckpoint();
     return true;
 }
 
@@ -493,9 +533,11 @@ void PrefsStore::WorkerLoop() {
             checkpointRequested_ = false;
         }
         // PASSIVE never waits for the writer, so the frame thread's commits are not held up.
-        const int rc = sqlite3_wal_checkpoint_v2(workerDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        const int rc = sqlite3_wal_checkpoint_v2(workerDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                 nullptr, nullptr);
         if (rc != SQLITE_OK && !IsBusy(rc)) {
-            log::Warn("prefs: background checkpoint of {}: {}", path_.string(), ErrorText(workerDb_, rc));
+            log::Warn("prefs: background checkpoint of {}: {}", path_.string(),
+                      ErrorText(workerDb_, rc));
         }
         checkpointsCompleted_.fetch_add(1);
     }

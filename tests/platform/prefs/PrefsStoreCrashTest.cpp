@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 #include <pcg_random.hpp>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -40,8 +40,8 @@ TEST(PrefsStoreProcess, ValuesWrittenByAnExitedProcessAreReadBack) {
     TempDir dir;
     const pid_t child = Spawn([&] {
         auto store = PrefsStore::Open(dir.path());
-        const bool ok = store->persistent() && store->SetInt("music", 0) && store->SetFloat("volume", 0.75f) &&
-                        store->SetString("player", "Ada");
+        const bool ok = store->persistent() && store->SetInt("music", 0) &&
+                        store->SetFloat("volume", 0.75f) && store->SetString("player", "Ada");
         return ok ? 0 : 1;
     });
     ASSERT_EQ(WaitExitCode(child), 0);
@@ -91,7 +91,8 @@ TEST(PrefsStoreProcess, KilledWriterLosesNoAcknowledgedValue) {
         std::int32_t value = 0;
         const bool early = rng(4) == 0;
         if (!early) {
-            ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value)) << "child wrote nothing";
+            ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value))
+                << "child wrote nothing";
             lastAcknowledged = value;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(early ? rng(300) : rng(5000)));

@@ -48,10 +48,8 @@ TEST_F(PrefsStoreTest, AbsentKeysAndOtherTypesGiveTheDefault) {
         bool has;
     };
     const Case cases[] = {
-        {"i", 7, -1.0f, "def", true},
-        {"f", -1, 2.5f, "def", true},
-        {"s", -1, -1.0f, "text", true},
-        {"absent", -1, -1.0f, "def", false},
+        {"i", 7, -1.0f, "def", true},   {"f", -1, 2.5f, "def", true},
+        {"s", -1, -1.0f, "text", true}, {"absent", -1, -1.0f, "def", false},
         {"I", -1, -1.0f, "def", false},  // keys are case-sensitive
     };
     for (const Case& c : cases) {
@@ -81,24 +79,35 @@ TEST_F(PrefsStoreTest, WritingAnotherTypeReplacesTheKeyAcrossReopen) {
 TEST_F(PrefsStoreTest, ValuesSurviveReopenExactly) {
     const std::int32_t ints[] = {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
                                  std::numeric_limits<std::int32_t>::max()};
-    const float floats[] = {0.0f, -0.0f, 0.1f, -3.75e-3f, std::numeric_limits<float>::max(),
-                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
+    const float floats[] = {0.0f,
+                            -0.0f,
+                            0.1f,
+                            -3.75e-3f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
     const std::string strings[] = {"", "plain", "UTF-8: Ünïcødé Кириллица 中文", "nul\0inside"s,
                                    std::string(100000, 'x')};
     {
         auto store = Open();
-        for (size_t n = 0; n < std::size(ints); ++n) ASSERT_TRUE(store->SetInt("int" + std::to_string(n), ints[n]));
-        for (size_t n = 0; n < std::size(floats); ++n) ASSERT_TRUE(store->SetFloat("float" + std::to_string(n), floats[n]));
-        for (size_t n = 0; n < std::size(strings); ++n) ASSERT_TRUE(store->SetString("str" + std::to_string(n), strings[n]));
+        for (size_t n = 0; n < std::size(ints); ++n)
+            ASSERT_TRUE(store->SetInt("int" + std::to_string(n), ints[n]));
+        for (size_t n = 0; n < std::size(floats); ++n)
+            ASSERT_TRUE(store->SetFloat("float" + std::to_string(n), floats[n]));
+        for (size_t n = 0; n < std::size(strings); ++n)
+            ASSERT_TRUE(store->SetString("str" + std::to_string(n), strings[n]));
     }
     auto store = Open();
-    for (size_t n = 0; n < std::size(ints); ++n) EXPECT_EQ(store->GetInt("int" + std::to_string(n), 42), ints[n]);
+    for (size_t n = 0; n < std::size(ints); ++n)
+        EXPECT_EQ(store->GetInt("int" + std::to_string(n), 42), ints[n]);
     for (size_t n = 0; n < std::size(floats); ++n) {
         const float got = store->GetFloat("float" + std::to_string(n), 42.0f);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(floats[n])) << floats[n];
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(floats[n]))
+            << floats[n];
     }
-    for (size_t n = 0; n < std::size(strings); ++n) EXPECT_EQ(store->GetString("str" + std::to_string(n), "?"), strings[n]);
+    for (size_t n = 0; n < std::size(strings); ++n)
+        EXPECT_EQ(store->GetString("str" + std::to_string(n), "?"), strings[n]);
 }
 
 TEST_F(PrefsStoreTest, KeysAndValuesAreStoredVerbatim) {
@@ -197,12 +206,17 @@ TEST_F(PrefsStoreTest, UnusableDatabaseIsMovedAsideAndTheStoreStartsFresh) {
     };
     const Case cases[] = {
         {"garbage bytes",
-         [](const std::filesystem::path& file) { WriteFile(file, std::string(8192, '\x5a') + "not sqlite"); }, true},
+         [](const std::filesystem::path& file) {
+             WriteFile(file, std::string(8192, '\x5a') + "not sqlite");
+         },
+         true},
         {"truncated database",
          [](const std::filesystem::path& file) {
              {
                  auto store = PrefsStore::Open(file.parent_path());
-                 for (int n = 0; n < 300; ++n) ASSERT_TRUE(store->SetString("key" + std::to_string(n), std::string(300, 'v')));
+                 for (int n = 0; n < 300; ++n)
+                     ASSERT_TRUE(
+                         store->SetString("key" + std::to_string(n), std::string(300, 'v')));
              }
              std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
          },
@@ -210,14 +224,17 @@ TEST_F(PrefsStoreTest, UnusableDatabaseIsMovedAsideAndTheStoreStartsFresh) {
         {"foreign schema",
          [](const std::filesystem::path& file) {
              RawDb raw(file);
-             ASSERT_TRUE(raw.Exec("CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)"));
+             ASSERT_TRUE(
+                 raw.Exec("CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores "
+                          "VALUES('a', 1)"));
          },
          false},
         {"our id, other columns",
          [](const std::filesystem::path& file) {
              RawDb raw(file);
-             ASSERT_TRUE(raw.Exec("PRAGMA application_id = 1347637318; PRAGMA user_version = 1;"
-                                  "CREATE TABLE prefs(k TEXT PRIMARY KEY, v)"));
+             ASSERT_TRUE(
+                 raw.Exec("PRAGMA application_id = 1347637318; PRAGMA user_version = 1;"
+                          "CREATE TABLE prefs(k TEXT PRIMARY KEY, v)"));
          },
          false},
         {"newer schema version",
@@ -230,8 +247,8 @@ TEST_F(PrefsStoreTest, UnusableDatabaseIsMovedAsideAndTheStoreStartsFresh) {
              ASSERT_TRUE(raw.Exec("PRAGMA user_version = 2"));
          },
          false},
-        {"a directory in its place", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
-         false},
+        {"a directory in its place",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +314,8 @@ TEST_F(PrefsStoreTest, UnwritableDataDirectoryFallsBackToMemory) {
          [](const TempDir& dir) {
              const auto ro = dir / "ro";
              std::filesystem::create_directory(ro);
-             std::filesystem::permissions(ro, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+             std::filesystem::permissions(
+                 ro, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
              return ro;
          }},
     };
@@ -343,7 +361,8 @@ TEST_F(PrefsStoreTest, CheckpointsMoveCommitsIntoTheMainFile) {
 
     auto waitFor = [](auto done) {
         const auto deadline = steady_clock::now() + seconds(10);
-        while (!done() && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+        while (!done() && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(1));
         return done();
     };
     ASSERT_TRUE(waitFor([&] { return store->checkpointsCompleted() >= 1; }));
@@ -356,7 +375,8 @@ TEST_F(PrefsStoreTest, CheckpointsMoveCommitsIntoTheMainFile) {
         const auto seen = store->checkpointsCompleted();
         store->RequestCheckpoint();
         if (!waitFor([&] { return store->checkpointsCompleted() > seen; })) return false;
-        std::filesystem::copy_file(DbFile(), copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(DbFile(), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(copyDir / "prefs.db-wal");
         RawDb raw(copy);
         return raw.QueryText("SELECT count(*) FROM prefs") == std::to_string(commits);
@@ -365,7 +385,10 @@ TEST_F(PrefsStoreTest, CheckpointsMoveCommitsIntoTheMainFile) {
 
     ASSERT_TRUE(store->SetInt("last", 1));
     store.reset();
-    EXPECT_EQ(std::filesystem::exists(dir_ / "prefs.db-wal") ? std::filesystem::file_size(dir_ / "prefs.db-wal") : 0u, 0u);
+    EXPECT_EQ(std::filesystem::exists(dir_ / "prefs.db-wal")
+                  ? std::filesystem::file_size(dir_ / "prefs.db-wal")
+                  : 0u,
+              0u);
     RawDb raw(DbFile());
     EXPECT_EQ(raw.QueryText("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.QueryText("SELECT value FROM prefs WHERE key = 'last'"), "1");
