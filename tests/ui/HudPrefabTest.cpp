@@ -81,5 +81,33 @@ TEST_F(HudPrefabTest, LoadsHiddenThenShowsCoinsLevelAndSixRows) {
     EXPECT_TRUE(Has(DrawnTexts(), "43"));
 }
 
+// Every row's name comes from the text resource, not only the player's.
+TEST_F(HudPrefabTest, FighterNamesAreInThePlayersLanguage) {
+    Device::SetLanguageOverride("ru");
+    auto prefab = world.engine().prefabs().Load("Hud");
+    ASSERT_TRUE(prefab) << prefab.error();
+    world.engine().Instantiate(**prefab);
+    world.Step();
+    GuiManager* gui = GuiManager::Instance();
+    ASSERT_NE(gui, nullptr);
+    auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
+    ASSERT_NE(hud, nullptr);
+    std::vector<Character*> fighters;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& o = world.Create("Fighter" + std::to_string(i));
+        o.SetActive(false);
+        fighters.push_back(&o.AddComponent<Character>());
+    }
+    gui->ShowScreen<GameplayScreen>();
+    world.Step();
+    hud->SetScoreboard(fighters);  // the rows wake and their labels localize themselves
+    world.Step();
+
+    std::vector<std::string> names;
+    for (ScoreboardItem* row : hud->_scoreboardItems) names.push_back(row->_name->text);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ты", "Красный", "Синий", "Зелёный", "Золотой",
+                                               "Розовый"}));
+}
+
 }  // namespace
 }  // namespace ps
