@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,7 +36,24 @@ Result RunCommand(const std::string& command) {
     return result;
 }
 
-bool HaveXvfbRun() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfbRun() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+// The program in a virtual X server. SDL's D-Bus, fontconfig and Mesa keep a few allocations to
+// process exit, which the sanitizer build's leak check would report; the window's own objects
+// are freed in order.
+std::string UnderXvfb(const std::string& command) {
+    return "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x1024x24\" " + command;
+}
+
+std::vector<std::string> LinesWith(const std::string& output, const std::string& part) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos) lines.push_back(line);
+    return lines;
+}
 
 // The floor's colour as the renderer lights it where nothing shadows it and no grid line runs:
 // colour * (ambient + light colour * intensity * cos(angle to the light)).
@@ -78,12 +97,9 @@ TEST(WindowedProgram, DemoScreenshotShowsTheArenaAndTheHud) {
     if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
     ps::test::TempDir dir;
     const auto png = dir.path() / "out.png";
-    // SDL's D-Bus, fontconfig and Mesa keep a few allocations to process exit, which the
-    // sanitizer build's leak check would report; the window's own objects are freed in order.
-    const Result result = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x1024x24\" " +
-                              std::string(PROPSTORM_BINARY) +
-                              " --scene Demo --screenshot " + png.string() + " --frames 60 --data-dir " +
-                              dir.path().string());
+    const Result result =
+        RunCommand(UnderXvfb(std::string(PROPSTORM_BINARY) + " --scene Demo --screenshot " +
+                             png.string() + " --frames 60 --data-dir " + dir.path().string()));
     ASSERT_EQ(result.exitCode, 0) << result.output;
     ASSERT_TRUE(std::filesystem::exists(png)) << result.output;
 
@@ -127,6 +143,20 @@ TEST(WindowedProgram, NoDisplayExitsWithThreeAndSuggestsHeadless) {
     EXPECT_EQ(result.exitCode, 3) << result.output;
     EXPECT_NE(result.output.find("--headless"), std::string::npos) << result.output;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing is saved when the game cannot start";
+}
+
+// A machine without a sound card: one line says so, and neither ALSA nor OpenAL Soft add theirs.
+TEST(WindowedProgram, StartsWithOneLineAboutSound) {
+    if (!HaveXvfbRun())
+        GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
+    ps::test::TempDir dir;
+    const Result result =
+        RunCommand(UnderXvfb(std::string(PROPSTORM_BINARY) +
+                             " --scene Demo --frames 5 --data-dir " + dir.path().string()));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(LinesWith(result.output, "ALSA lib").empty()) << result.output;
+    EXPECT_TRUE(LinesWith(result.output, "AL lib").empty()) << result.output;
+    EXPECT_EQ(LinesWith(result.output, "audio:").size(), 1u) << result.output;
 }
 
 }  // namespace
