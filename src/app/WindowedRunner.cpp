@@ -149,8 +149,7 @@ int RunWindowed(const Options& options) {
         input.EndEvents(static_cast<float>(delta));
 
         engine.Frame(delta);
-        if (engine.fatalError()) {
-            std::fprintf(stderr, "propstorm: %s\n", engine.fatalError()->c_str());
+        if (StoppedByFatalError(engine)) {
             exitCode = 2;
             break;
         }
