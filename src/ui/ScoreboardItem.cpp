@@ -15,7 +15,7 @@ Character* ScoreboardItem::Owner() const {
 void ScoreboardItem::Init(Character* owner) {
     _owner = owner;
     if (_order) _order->text = std::to_string(object().siblingIndex() + 1);
-    if (_score) _score->text = "0";
+    if (_score) _score->text = FormatFloat(0.0f);
 }
 
 void ScoreboardItem::UpdateItem(Character* /*owner*/, std::int32_t order, float value) {

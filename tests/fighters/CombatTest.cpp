@@ -189,10 +189,39 @@ TEST_F(CombatTest, RoundEndForADeadFighterEndsTheUltimateButPlaysNothing) {
 }
 
 TEST_F(CombatTest, WinnerPlaysWinAndTheOthersLose) {
-    auto* animator = fighter->object().FindChild("Model")->GetComponent<AnimatorComponent>();
-    fighter->OnRoundEnd(nullptr);
-    EXPECT_TRUE(animator->GetBool("lose"));
+    auto prefab = engine().prefabs().Load("TestFighter");
+    ASSERT_TRUE(prefab) << prefab.error();
+    auto* other = engine().Instantiate(**prefab).GetComponent<TestFighter>();
+    other->object().SetPosition({10, 0, 0});
+    world().Step(2);
+    other->OnRoundStart();
+    auto animatorOf = [](Character* c) {
+        return c->object().FindChild("Model")->GetComponent<AnimatorComponent>();
+    };
+
+    for (Character* f : {static_cast<Character*>(fighter), static_cast<Character*>(other)})
+        f->OnRoundEnd(fighter);
+    world().StepSeconds(0.5);  // past the 0.2 s cross-fades
+    EXPECT_EQ(animatorOf(fighter)->CurrentStateName(), "win");
+    EXPECT_FALSE(animatorOf(fighter)->GetBool("lose"));
+    EXPECT_EQ(animatorOf(other)->CurrentStateName(), "lose");
+    EXPECT_TRUE(animatorOf(other)->GetBool("lose"));
     EXPECT_EQ(fighter->state(), Character::State::RoundEnd);
+    EXPECT_EQ(other->state(), Character::State::RoundEnd);
+}
+
+// A computer fighter starts its tornado as soon as the bar is full (OnCharge). The hit that fills
+// it lands while the tornado is already running, so it opens the combo window.
+TEST_F(CombatTest, TheHitThatFillsTheBarAndStartsTheTornadoOpensTheComboWindow) {
+    ultimate->OnCharge.Subscribe([this] { fighter->StartUltimate(); });
+    ultimate->AddCharge(90.0f);  // the AI config gives 10 per hit
+    Target& prop = MakeTarget("Prop");
+    prop.object().SetPosition(kInReach);
+    world().Step();
+    ASSERT_EQ(prop.strikes, 1);
+    EXPECT_TRUE(ultimate->enabled());
+    EXPECT_FLOAT_EQ(ultimate->Charge(), 100.0f);
+    EXPECT_TRUE(fighter->GetComponent<ComboController>()->windowOpen());
 }
 
 // A receiver that switches the weapon off when struck, as a round-ending strike does.

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "platform/registry/TypeRegistry.h"
 
 namespace ps {
@@ -178,7 +180,7 @@ std::string FieldCodec<SceneEvent>::Read(SceneEvent& out, const Json& v, ReadCon
     out.calls.resize(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         const Json& call = v[i];
-        const std::string where = "[" + std::to_string(i) + "]";
+        const std::string where = fmt::format("[{}]", i);
         if (!call.is_object() || !call.contains("target") || !call["target"].is_string() ||
             !call.contains("op") || !call["op"].is_string())
             return where + ": expected {\"target\": id, \"op\": operation}";

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Math.h"
@@ -243,7 +244,7 @@ struct FieldCodec<std::vector<V>> {
         for (std::size_t i = 0; i < v.size(); ++i) {
             const std::string itemPath = path + "[" + std::to_string(i) + "]";
             if (auto e = FieldCodec<V>::Read(out[i], v[i], ctx, itemPath); !e.empty())
-                return "[" + std::to_string(i) + "]: " + e;
+                return fmt::format("[{}]: {}", i, e);
         }
         return {};
     }
