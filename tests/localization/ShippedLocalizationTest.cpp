@@ -2,7 +2,6 @@
 // all six, and hold real translations.
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -66,11 +65,15 @@ std::set<std::string> UsedKeys() {
     return keys;
 }
 
+// Every "{...}" in the text.
 std::set<std::string> Placeholders(const std::string& text) {
-    static const std::regex pattern(R"(\{[^}]*\})");
     std::set<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
-        found.insert(it->str());
+    for (auto open = text.find('{'); open != std::string::npos;) {
+        const auto close = text.find('}', open);
+        if (close == std::string::npos) break;
+        found.insert(text.substr(open, close - open + 1));
+        open = text.find('{', close + 1);
+    }
     return found;
 }
 
