@@ -105,7 +105,7 @@ TEST_F(HudPrefabTest, FighterNamesAreInThePlayersLanguage) {
     world.Step();
 
     std::vector<std::string> names;
-    for (ScoreboardItem* row : hud->_scoreboardItems) names.push_back(row->_name->text);
+    for (const Ref<ScoreboardItem>& row : hud->_scoreboardItems) names.push_back(row->_name->text);
     EXPECT_EQ(names, (std::vector<std::string>{"Ты", "Красный", "Синий", "Зелёный", "Золотой",
                                                "Розовый"}));
 }
