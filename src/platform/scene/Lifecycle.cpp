@@ -12,14 +12,28 @@ bool Lifecycle::IsAwake(const SceneObject& object) {
     return object.scene().isLive() && object.activeInHierarchy();
 }
 
+// Both walks list a tree in depth-first order (an object, then each child's subtree in sibling
+// order) with a stack of their own, so no nesting depth can overflow the call stack.
+namespace {
+template <typename Visit>
+void WalkTree(SceneObject& root, Visit&& visit) {
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* object = stack.back();
+        stack.pop_back();
+        visit(*object);
+        const auto& children = object->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+}
+}  // namespace
+
 void Lifecycle::Collect(SceneObject& root, std::vector<SceneObject*>& out) {
-    out.push_back(&root);
-    for (SceneObject* child : root.children()) Collect(*child, out);
+    WalkTree(root, [&](SceneObject& o) { out.push_back(&o); });
 }
 
 void Lifecycle::CollectStates(SceneObject& root, std::vector<Visited>& out) {
-    out.push_back({&root, IsAwake(root)});
-    for (SceneObject* child : root.children()) CollectStates(*child, out);
+    WalkTree(root, [&](SceneObject& o) { out.push_back({&o, IsAwake(o)}); });
 }
 
 Lifecycle::Scratch& Lifecycle::AcquireScratch() {

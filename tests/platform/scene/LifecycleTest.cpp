@@ -81,6 +81,39 @@ TEST_F(LifecycleTest, DeactivatingParentDisablesChildrenAndReactivationDoesNotRe
     EXPECT_THAT(lines(), ElementsAre("c.disabled", "c.enabled", "c.tick", "c.late"));
 }
 
+TEST_F(LifecycleTest, HooksOfATreeRunInHierarchyOrder) {
+    auto& root = world.Create("P");
+    auto& first = world.Create("C1", &root);
+    auto& grandchild = world.Create("G1", &first);
+    auto& second = world.Create("C2", &root);
+    root.AddComponent<Recorder>().label = "p";
+    first.AddComponent<Recorder>().label = "c1";
+    grandchild.AddComponent<Recorder>().label = "g1";
+    second.AddComponent<Recorder>().label = "c2";
+    world.Step();
+    lines().clear();
+    root.SetActive(false);
+    EXPECT_THAT(lines(), ElementsAre("p.disabled", "c1.disabled", "g1.disabled", "c2.disabled"));
+}
+
+// Data cannot nest objects this deep any more, but code can: the walks of the hierarchy keep a
+// stack of their own.
+TEST_F(LifecycleTest, AVeryDeepHierarchyActivatesAndIsDestroyed) {
+    SceneObject* root = &world.Create("L0");
+    SceneObject* deepest = root;
+    for (int i = 1; i < 10'000; ++i) deepest = &world.Create("L" + std::to_string(i), deepest);
+    deepest->AddComponent<Recorder>().label = "leaf";
+    world.Step();
+    lines().clear();
+    root->SetActive(false);
+    root->SetActive(true);
+    world.engine().Destroy(*root);
+    world.Step();
+    EXPECT_THAT(lines(), ElementsAre("leaf.disabled", "leaf.enabled", "leaf.tick", "leaf.late",
+                                     "leaf.disabled", "leaf.destroyed"));
+    EXPECT_EQ(world.engine().FindObject("L0"), nullptr);
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     auto& o = world.Create("Doomed");
     o.AddComponent<Recorder>().label = "d";
