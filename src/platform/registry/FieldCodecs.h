@@ -1,6 +1,6 @@
 // How each kind of field is read from JSON, written back for the inspector and copied when an
 // object tree is copied. Supported: bool, 32-bit int, float, double, string, Vec2, Vec3, Quat,
-// Color, LayerMask, enums (by name when EnumNames<E> is specialised, else by number), references to
+// Color, LayerMask, enums (the values listed in EnumNames<E>, by name or number), references to
 // objects and components, arrays of any of these, plain records with a static Reflect, and scene
 // events. Read returns an error message ("" when fine) naming nothing but the problem; the caller
 // adds the file and the path. Numbers are refused when they are not finite once converted to the

@@ -9,8 +9,10 @@
 
 namespace ps {
 
+namespace {
 // Paths are the game's own up to the file name, which data may make as long as it likes.
 constexpr std::size_t kMaxPathBytes = 256;
+}  // namespace
 
 tl::expected<Json, std::string> ReadJsonFile(const std::filesystem::path& file,
                                              const std::string& label) {
