@@ -15,15 +15,42 @@ bool Lifecycle::IsAwake(const SceneObject& object) {
 // Both walks list a tree in depth-first order (an object, then each child's subtree in sibling
 // order) with a stack of their own, so no nesting depth can overflow the call stack.
 namespace {
+// The objects still to visit: up to 64 in place, the rest on the heap. Activation changes run a
+// walk each (a pool take or return runs several), and most trees fit without an allocation.
+class WalkStack {
+public:
+    bool empty() const { return size_ == 0 && spill_.empty(); }
+    // While anything is spilled the in-place part is full, so the newest entry is on top.
+    void push(SceneObject* object) {
+        if (spill_.empty() && size_ < kInPlace) {
+            inPlace_[size_++] = object;
+        } else {
+            spill_.push_back(object);
+        }
+    }
+    SceneObject* pop() {
+        if (spill_.empty()) return inPlace_[--size_];
+        SceneObject* object = spill_.back();
+        spill_.pop_back();
+        return object;
+    }
+
+private:
+    static constexpr std::size_t kInPlace = 64;
+    SceneObject* inPlace_[kInPlace];
+    std::size_t size_ = 0;
+    std::vector<SceneObject*> spill_;
+};
+
 template <typename Visit>
 void WalkTree(SceneObject& root, Visit&& visit) {
-    std::vector<SceneObject*> stack{&root};
+    WalkStack stack;
+    stack.push(&root);
     while (!stack.empty()) {
-        SceneObject* object = stack.back();
-        stack.pop_back();
+        SceneObject* object = stack.pop();
         visit(*object);
         const auto& children = object->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push(*it);
     }
 }
 }  // namespace

@@ -81,19 +81,24 @@ TEST_F(LifecycleTest, DeactivatingParentDisablesChildrenAndReactivationDoesNotRe
     EXPECT_THAT(lines(), ElementsAre("c.disabled", "c.enabled", "c.tick", "c.late"));
 }
 
+// Wide enough that the walk's stack outgrows the part it keeps in place.
 TEST_F(LifecycleTest, HooksOfATreeRunInHierarchyOrder) {
     auto& root = world.Create("P");
-    auto& first = world.Create("C1", &root);
-    auto& grandchild = world.Create("G1", &first);
-    auto& second = world.Create("C2", &root);
     root.AddComponent<Recorder>().label = "p";
-    first.AddComponent<Recorder>().label = "c1";
-    grandchild.AddComponent<Recorder>().label = "g1";
-    second.AddComponent<Recorder>().label = "c2";
+    std::vector<std::string> expected = {"p.disabled"};
+    for (int i = 0; i < 70; ++i) {
+        auto& child = world.Create("C" + std::to_string(i), &root);
+        child.AddComponent<Recorder>().label = "c" + std::to_string(i);
+        expected.push_back("c" + std::to_string(i) + ".disabled");
+        if (i == 0 || i == 69) {
+            world.Create("G", &child).AddComponent<Recorder>().label = "g" + std::to_string(i);
+            expected.push_back("g" + std::to_string(i) + ".disabled");
+        }
+    }
     world.Step();
     lines().clear();
     root.SetActive(false);
-    EXPECT_THAT(lines(), ElementsAre("p.disabled", "c1.disabled", "g1.disabled", "c2.disabled"));
+    EXPECT_EQ(lines(), expected);
 }
 
 // Data cannot nest objects this deep any more, but code can: the walks of the hierarchy keep a
