@@ -19,9 +19,12 @@ tl::expected<Json, std::string> ReadJsonFile(const std::filesystem::path& file,
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in)
         return tl::unexpected(label + ": cannot open " + CutInput(file.string(), kMaxPathBytes));
+    // A folder opens, and its size reads as the largest stream offset.
+    std::error_code ec;
     const std::streamoff size = in.tellg();
-    if (size < 0)
-        return tl::unexpected(label + ": cannot read " + CutInput(file.string(), kMaxPathBytes));
+    if (!std::filesystem::is_regular_file(file, ec) || size < 0)
+        return tl::unexpected(label + ": cannot read " + CutInput(file.string(), kMaxPathBytes) +
+                              " (not a file)");
     std::string text(static_cast<std::size_t>(size), '\0');
     in.seekg(0);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));

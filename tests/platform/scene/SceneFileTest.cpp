@@ -82,6 +82,16 @@ TEST_F(SceneFileTest, ErrorsNameTheFileAndTheField) {
     }
 }
 
+TEST_F(SceneFileTest, AFolderInPlaceOfTheFileIsAnError) {
+    std::filesystem::create_directories(world.assets().path() / "scenes" / "Folder.json");
+    world.engine().LoadScene("Folder");
+    world.Step();
+    ASSERT_TRUE(world.engine().fatalError());
+    EXPECT_NE(world.engine().fatalError()->find("scenes/Folder.json: cannot read"),
+              std::string::npos)
+        << *world.engine().fatalError();
+}
+
 TEST_F(SceneFileTest, FailedLoadKeepsTheCurrentScene) {
     world.LoadScene("Good", R"({"objects": [{"name": "Keeper"}]})");
     EXPECT_FALSE(LoadError(R"({"objects": 3})").empty());
