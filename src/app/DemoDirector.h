@@ -30,7 +30,7 @@ public:
     void onBegin() override;
 
     static void Reflect(TypeBuilder<DemoDirector>& t) {
-        t.Field("_coinsPerSecond", &DemoDirector::_coinsPerSecond).AtLeast(0.0);
+        t.Field("_coinsPerSecond", &DemoDirector::_coinsPerSecond).AtLeast(0.0).AtMost(1000.0);
     }
 
 private:

@@ -7,7 +7,7 @@ namespace ps {
 
 void LinesPool::Reflect(TypeBuilder<LinesPool>& t) {
     t.Field("m_objectToPool", &LinesPool::m_objectToPool);
-    t.Field("m_amountToPool", &LinesPool::m_amountToPool);
+    t.Field("m_amountToPool", &LinesPool::m_amountToPool).AtMost(limits::kPoolCopies);
     t.Operation("SpawnPool", &LinesPool::SpawnPool);
     t.Operation("QueueLine", &LinesPool::QueueLineOperation);
 }

@@ -12,7 +12,7 @@ namespace ps {
 class LinesPool : public Component, public IPool {
 public:
     Ref<SceneObject> m_objectToPool;
-    std::int32_t m_amountToPool = 0;
+    std::int32_t m_amountToPool = 0;  // 0 or less: none [Limit: <= 1000]
 
     // Makes m_amountToPool copies, each filed as free.
     void SpawnPool();

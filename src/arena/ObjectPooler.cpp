@@ -12,11 +12,11 @@ const bool registered = StaticState::Register([] { ObjectPooler::SharedInstance 
 
 void ObjectPoolItem::Reflect(FieldTable<ObjectPoolItem>& t) {
     t.Field("objectToPool", &ObjectPoolItem::objectToPool);
-    t.Field("amountToPool", &ObjectPoolItem::amountToPool);
+    t.Field("amountToPool", &ObjectPoolItem::amountToPool).AtMost(limits::kPoolCopies);
 }
 
 void ObjectPooler::Reflect(TypeBuilder<ObjectPooler>& t) {
-    t.Field("itemsToPool", &ObjectPooler::itemsToPool);
+    t.Field("itemsToPool", &ObjectPooler::itemsToPool).AtMostItems(limits::kPoolTemplates);
     t.Field("DDOL", &ObjectPooler::DDOL);
     t.Field("loadAsync", &ObjectPooler::loadAsync);
     t.Field("poolFilledEvent", &ObjectPooler::poolFilledEvent);

@@ -18,7 +18,7 @@ namespace ps {
 
 struct ObjectPoolItem {
     Ref<SceneObject> objectToPool;
-    std::int32_t amountToPool = 0;
+    std::int32_t amountToPool = 0;  // copies made ahead of time; 0 or less: none [Limit: <= 1000]
 
     static void Reflect(FieldTable<ObjectPoolItem>& t);
 };
@@ -28,7 +28,7 @@ public:
     // The pooler other components use: the one created last.
     static inline ObjectPooler* SharedInstance = nullptr;
 
-    std::vector<ObjectPoolItem> itemsToPool;
+    std::vector<ObjectPoolItem> itemsToPool;  // [Limit: at most 64 templates]
     bool DDOL = false;
     bool loadAsync = false;
     SceneEvent poolFilledEvent;

@@ -5,7 +5,7 @@
 namespace ps {
 
 void TimeDestroyer::Reflect(TypeBuilder<TimeDestroyer>& t) {
-    t.Field("_time", &TimeDestroyer::_time).AtLeast(0.0);
+    t.Field("_time", &TimeDestroyer::_time).AtLeast(0.0).AtMost(limits::kDuration);
     t.Operation("DestroyByTime", &TimeDestroyer::DestroyByTime);
 }
 

@@ -8,7 +8,7 @@ namespace ps {
 
 class TimeDestroyer : public Component {
 public:
-    float _time = 1.0f;
+    float _time = 1.0f;  // [s] [Limit: 0..3600]
 
     void onEnabled() override;
     void DestroyByTime();

@@ -10,14 +10,24 @@ namespace ps {
 
 void CameraFollow::Reflect(TypeBuilder<CameraFollow>& t) {
     ReflectFollowerFields(t);
-    t.Field("_offset", &CameraFollow::_offset);
-    t.Field("_smoothSpeed", &CameraFollow::_smoothSpeed).AtLeast(0);
-    t.Field("_winOffset", &CameraFollow::_winOffset);
-    t.Field("_winAnimDuration", &CameraFollow::_winAnimDuration).AtLeast(0);
+    t.Field("_offset", &CameraFollow::_offset)
+        .AtLeast(-limits::kDistance)
+        .AtMost(limits::kDistance);
+    t.Field("_smoothSpeed", &CameraFollow::_smoothSpeed).AtLeast(0).AtMost(limits::kSpeedFactor);
+    t.Field("_winOffset", &CameraFollow::_winOffset)
+        .AtLeast(-limits::kDistance)
+        .AtMost(limits::kDistance);
+    t.Field("_winAnimDuration", &CameraFollow::_winAnimDuration)
+        .AtLeast(0)
+        .AtMost(limits::kDuration);
     t.Field("_animType", &CameraFollow::_animType);
-    t.Field("_ultimateOffset", &CameraFollow::_ultimateOffset);
-    t.Field("_ultimateAnimDuration", &CameraFollow::_ultimateAnimDuration).AtLeast(0);
-    t.Field("_returnDelay", &CameraFollow::_returnDelay).AtLeast(0);
+    t.Field("_ultimateOffset", &CameraFollow::_ultimateOffset)
+        .AtLeast(-limits::kDistance)
+        .AtMost(limits::kDistance);
+    t.Field("_ultimateAnimDuration", &CameraFollow::_ultimateAnimDuration)
+        .AtLeast(0)
+        .AtMost(limits::kDuration);
+    t.Field("_returnDelay", &CameraFollow::_returnDelay).AtLeast(0).AtMost(limits::kDuration);
     t.Field("_ultimateAnimType", &CameraFollow::_ultimateAnimType);
     t.Operation("WinAnim", &CameraFollow::WinAnim);
     t.Operation("JumpTrapAnim", &CameraFollow::JumpTrapAnim);

@@ -1,5 +1,7 @@
 // Tuning assets of a fighter (JSON under assets/configs/): {"type": "PlayerConfig" | "AiConfig",
-// "_moveSpeed": ..., ...}. Values are checked at load: every value must be a finite number >= 0.
+// "_moveSpeed": ..., ...}. Values are checked at load: every value is a number from 0 to its
+// limit (speeds 10000 m/s, turning 100000 deg/s, amounts 1e6, the duration an hour, the animation
+// multiplier 100; see docs/data-files.md).
 #pragma once
 
 #include <memory>

@@ -17,7 +17,7 @@ void SimpleJoystick::SetCurrentEventCamera(const Camera* camera) {
 }
 
 void SimpleJoystick::Reflect(TypeBuilder<SimpleJoystick>& t) {
-    t.Field("MovementRange", &SimpleJoystick::MovementRange).AtLeast(0);
+    t.Field("MovementRange", &SimpleJoystick::MovementRange).AtLeast(0).AtMost(limits::kUiSize);
     t.Field("HorizontalAxisName", &SimpleJoystick::HorizontalAxisName);
     t.Field("VerticalAxisName", &SimpleJoystick::VerticalAxisName);
     t.Field("ResetOnRelease", &SimpleJoystick::ResetOnRelease);
@@ -28,7 +28,7 @@ void SimpleJoystick::Reflect(TypeBuilder<SimpleJoystick>& t) {
     t.Field("Stick", &SimpleJoystick::Stick);
     t.Field("TouchZone", &SimpleJoystick::TouchZone);
     t.Field("_catchPointerUp", &SimpleJoystick::_catchPointerUp);
-    t.Field("_deadZone", &SimpleJoystick::_deadZone).AtLeast(0);
+    t.Field("_deadZone", &SimpleJoystick::_deadZone).AtLeast(0).AtMost(limits::kUiSize);
 }
 
 void SimpleJoystick::onCreate() {

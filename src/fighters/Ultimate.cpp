@@ -94,8 +94,8 @@ void UltimateMeleeAttack::OnEnter(Collider& other) {
 // --- indicator -------------------------------------------------------------------------------
 
 void UnltimateIndicator::Reflect(TypeBuilder<UnltimateIndicator>& t) {
-    t.Field("_minScale", &UnltimateIndicator::_minScale).AtLeast(0.0);
-    t.Field("_maxScale", &UnltimateIndicator::_maxScale).AtLeast(0.0);
+    t.Field("_minScale", &UnltimateIndicator::_minScale).AtLeast(0.0).AtMost(limits::kSize);
+    t.Field("_maxScale", &UnltimateIndicator::_maxScale).AtLeast(0.0).AtMost(limits::kSize);
     t.Field("_back", &UnltimateIndicator::_back);
     t.Field("_indicator", &UnltimateIndicator::_indicator);
     t.Field("_chargeComplete", &UnltimateIndicator::_chargeComplete);

@@ -35,7 +35,7 @@ public:
     template <typename T>
     static void ReflectAs(TypeBuilder<T>& t) {
         t.Field("_canvasGroup", &GuiScreen::_canvasGroup);
-        t.Field("_animDuration", &GuiScreen::_animDuration).AtLeast(0);
+        t.Field("_animDuration", &GuiScreen::_animDuration).AtLeast(0).AtMost(limits::kDuration);
         t.Field("_appearSound", &GuiScreen::_appearSound);
         t.Operation("Show", &GuiScreen::Show);
         t.Operation("Hide", &GuiScreen::Hide);

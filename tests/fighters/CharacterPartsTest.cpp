@@ -1,6 +1,7 @@
 // The fighter's smaller companions: sounds, the plain weapon's slow-motion key, configs.
 #include <gtest/gtest.h>
 
+#include "fighters/CharacterConfig.h"
 #include "fighters/CharacterSounds.h"
 #include "fighters/FighterTestSupport.h"
 #include "platform/assets/AssetCache.h"
@@ -59,9 +60,39 @@ TEST(CharacterConfig, ShippedConfigsLoadAndBadValuesAreRefused) {
         "_scorePerEnemy": 1, "_ultimatePerEnemy": 1, "_ultimateDuration": 1, "_animSpeedMultiplier": 1})");
     auto bad = cache.Load<CharacterConfig>("configs/Bad.json");
     ASSERT_FALSE(bad);
-    EXPECT_NE(bad.error().find("configs/Bad.json: _moveSpeed: must be a number >= 0"), std::string::npos)
+    EXPECT_NE(bad.error().find("configs/Bad.json: _moveSpeed: must be a number from 0 to 10000"),
+              std::string::npos)
         << bad.error();
     EXPECT_FALSE(cache.Load<CharacterConfig>("../outside.json"));
+}
+
+// Values finite as doubles can overflow a float (1e39) and reach the physics as infinity.
+TEST(CharacterConfig, EveryValueHasAnUpperLimitAndTheTypeMustBeAName) {
+    const Json valid = Json::parse(R"({"type": "PlayerConfig", "_moveSpeed": 7, "_rotateSpeed": 720,
+        "_scorePerEnemy": 5, "_ultimatePerEnemy": 12, "_ultimateDuration": 5,
+        "_animSpeedMultiplier": 1, "_maxVelocityChange": 10})");
+    ASSERT_TRUE(CharacterConfig::Load(valid, "configs/P.json"));
+    const struct {
+        const char* key;
+        Json value;
+        const char* expected;
+    } cases[] = {
+        {"_moveSpeed", 1e39,
+         "configs/P.json: _moveSpeed: must be a number from 0 to 10000, found 1e+39"},
+        {"_maxVelocityChange", 1e39, "_maxVelocityChange: must be a number from 0 to 10000"},
+        {"_rotateSpeed", 1e6, "_rotateSpeed: must be a number from 0 to 100000"},
+        {"_scorePerEnemy", 1e7, "_scorePerEnemy: must be a number from 0 to 1000000"},
+        {"_ultimateDuration", 3601, "_ultimateDuration: must be a number from 0 to 3600"},
+        {"_animSpeedMultiplier", 101, "_animSpeedMultiplier: must be a number from 0 to 100"},
+        {"type", 5, "configs/P.json: type: expected \"PlayerConfig\" or \"AiConfig\""},
+    };
+    for (const auto& c : cases) {
+        Json json = valid;
+        json[c.key] = c.value;
+        const auto config = CharacterConfig::Load(json, "configs/P.json");
+        ASSERT_FALSE(config) << c.key;
+        EXPECT_NE(config.error().find(c.expected), std::string::npos) << config.error();
+    }
 }
 
 }  // namespace

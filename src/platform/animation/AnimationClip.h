@@ -39,7 +39,7 @@ struct ClipEvent {
 
 struct AnimationClip {
     std::string name;
-    float length = 1.0f;  // [s] [Limit: > 0]
+    float length = 1.0f;  // [s] [Limit: > 0, <= 3600]
     bool loop = false;
     std::vector<PartTrack> tracks;
     std::vector<ClipEvent> events;  // sorted by time

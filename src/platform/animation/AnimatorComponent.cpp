@@ -47,7 +47,7 @@ AnimatorComponent::~AnimatorComponent() {
 
 void AnimatorComponent::Reflect(TypeBuilder<AnimatorComponent>& t) {
     t.Field("controller", &AnimatorComponent::controller);
-    t.Field("speed", &AnimatorComponent::speed).AtLeast(0);
+    t.Field("speed", &AnimatorComponent::speed).AtLeast(0).AtMost(limits::kSpeedFactor);
 }
 
 AnimationSystem& AnimatorComponent::System() {

@@ -29,7 +29,7 @@ class AnimationSystem;
 class AnimatorComponent : public Component {
 public:
     std::string controller;  // asset path relative to assets/, e.g. "animation/Fighter.json"
-    float speed = 1.0f;      // playback multiplier [Limit: >= 0; NaN counts as 0]
+    float speed = 1.0f;      // playback multiplier [Limit: 0..100; NaN counts as 0]
 
     AnimatorComponent();
     ~AnimatorComponent() override;

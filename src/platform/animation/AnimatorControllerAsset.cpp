@@ -1,5 +1,8 @@
 #include "platform/animation/AnimatorControllerAsset.h"
 
+#include "platform/registry/DataLimits.h"
+#include "platform/registry/JsonInput.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,20 @@ namespace {
 
 using nlohmann::json;
 
+// How many of each a controller may hold. Far above a fighter's needs (a dozen states and
+// clips); they bound the work of loading and of every update.
+constexpr std::size_t kMaxParameters = 256;
+constexpr std::size_t kMaxParts = 256;
+constexpr std::size_t kMaxClips = 256;
+constexpr std::size_t kMaxStates = 256;
+constexpr std::size_t kMaxTransitions = 64;  // per state, and any-state transitions
+constexpr std::size_t kMaxConditions = 16;   // per transition
+constexpr std::size_t kMaxKeys = 10'000;     // per track and channel
+constexpr std::size_t kMaxEvents = 256;      // per clip
+constexpr std::size_t kMaxBehaviours = 16;   // per state
+// Exit times are in loops of the state's clip.
+constexpr float kMaxExitTime = 1000.0f;
+
 // Thrown inside the loader only; FromJson turns it into the error result.
 struct LoadError {
     std::string path;
@@ -24,8 +41,9 @@ struct LoadError {
     throw LoadError{path, std::move(message)};
 }
 
+// Keys come from the file: a long one is cut.
 std::string Join(const std::string& path, std::string_view key) {
-    return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
+    return path.empty() ? CutInput(key) : fmt::format("{}.{}", path, CutInput(key));
 }
 
 std::string Index(const std::string& path, size_t i) {
@@ -40,8 +58,10 @@ void ExpectObject(const json& v, const std::string& path) {
     if (!v.is_object()) Fail(path, fmt::format("expected an object, found {}", KindOf(v)));
 }
 
-const json& ExpectArray(const json& v, const std::string& path) {
+const json& ExpectArray(const json& v, const std::string& path, std::size_t maxItems) {
     if (!v.is_array()) Fail(path, fmt::format("expected an array, found {}", KindOf(v)));
+    if (v.size() > maxItems)
+        Fail(path, fmt::format("at most {} items, found {}", maxItems, v.size()));
     return v;
 }
 
@@ -81,10 +101,16 @@ float ReadNonNegative(const json& v, const std::string& path) {
     return f;
 }
 
+float ReadAtMost(const json& v, const std::string& path, double max) {
+    const float f = ReadNonNegative(v, path);
+    if (f > max) Fail(path, fmt::format("must be at most {} (found {})", max, f));
+    return f;
+}
+
 std::int32_t ReadInt(const json& v, const std::string& path) {
     const float f = ReadFloat(v, path);
     if (f != std::floor(f) || std::fabs(f) > 2e9f) {
-        Fail(path, fmt::format("expected an integer, found {}", v.dump()));
+        Fail(path, fmt::format("expected an integer, found {}", DescribeJson(v)));
     }
     return static_cast<std::int32_t>(f);
 }
@@ -111,11 +137,29 @@ Vec3 ReadVec3(const json& v, const std::string& path) {
                 ReadFloat(v[2], Index(path, 2)));
 }
 
+// A position or a scale: each coordinate within `limit` of zero, so that composing the parts
+// of a model stays finite.
+Vec3 ReadBoundedVec3(const json& v, const std::string& path, double limit) {
+    const Vec3 out = ReadVec3(v, path);
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(out[i]) > limit)
+            Fail(Index(path, size_t(i)),
+                 fmt::format("must be within {} of 0 (found {})", limit, out[i]));
+    return out;
+}
+Vec3 ReadPosition(const json& v, const std::string& path) {
+    return ReadBoundedVec3(v, path, limits::kDistance);
+}
+Vec3 ReadScale(const json& v, const std::string& path) {
+    return ReadBoundedVec3(v, path, limits::kSize);
+}
+
 template <typename T>
 void CheckUniqueName(const std::vector<T>& items, const std::string& name, const std::string& path,
                      std::string_view kind) {
     for (const T& item : items) {
-        if (item.name == name) Fail(path, fmt::format("duplicate {} name '{}'", kind, name));
+        if (item.name == name)
+            Fail(path, fmt::format("duplicate {} name {}", kind, QuoteInput(name)));
     }
 }
 
@@ -133,7 +177,7 @@ ParamType ReadParamType(const json& v, const std::string& path) {
     if (s == "int") return ParamType::Int;
     if (s == "float") return ParamType::Float;
     if (s == "trigger") return ParamType::Trigger;
-    Fail(path, fmt::format("unknown parameter type '{}' (bool, int, float, trigger)", s));
+    Fail(path, fmt::format("unknown parameter type {} (bool, int, float, trigger)", QuoteInput(s)));
 }
 
 ParameterDef ReadParameter(const json& v, const std::string& path) {
@@ -173,7 +217,7 @@ int PartIndex(AnimatorControllerAsset& asset, const std::string& name) {
 }
 
 void ReadParts(const json& v, const std::string& path, AnimatorControllerAsset& asset) {
-    ExpectArray(v, path);
+    ExpectArray(v, path, kMaxParts);
     std::vector<std::string> parents;  // resolved after all names are known
     for (size_t i = 0; i < v.size(); ++i) {
         const std::string p = Index(path, i);
@@ -183,12 +227,12 @@ void ReadParts(const json& v, const std::string& path, AnimatorControllerAsset& 
         part.name = ReadName(Required(v[i], p, "name"), Join(p, "name"));
         CheckUniqueName(asset.parts, part.name, Join(p, "name"), "part");
         if (const json* x = Optional(v[i], "position"))
-            part.rest.position = ReadVec3(*x, Join(p, "position"));
+            part.rest.position = ReadPosition(*x, Join(p, "position"));
         if (const json* x = Optional(v[i], "rotation")) {
             part.rest.rotation = EulerDegrees(ReadVec3(*x, Join(p, "rotation")));
         }
         if (const json* x = Optional(v[i], "scale"))
-            part.rest.scale = ReadVec3(*x, Join(p, "scale"));
+            part.rest.scale = ReadScale(*x, Join(p, "scale"));
         const json* parent = Optional(v[i], "parent");
         parents.push_back(parent ? ReadName(*parent, Join(p, "parent")) : std::string());
         asset.parts.push_back(std::move(part));
@@ -198,12 +242,13 @@ void ReadParts(const json& v, const std::string& path, AnimatorControllerAsset& 
         const std::string p = Join(Index(path, i), "parent");
         const int parent = asset.FindPart(parents[i]);
         if (parent == AnimatorControllerAsset::kNotFound) {
-            Fail(p, fmt::format("unknown part '{}'", parents[i]));
+            Fail(p, fmt::format("unknown part {}", QuoteInput(parents[i])));
         }
         // Walk up from the parent: reaching this part again means a cycle.
         for (int up = parent; up != PartDef::kNoParent; up = asset.parts[size_t(up)].parent) {
             if (up == static_cast<int>(i))
-                Fail(p, fmt::format("'{}' would be its own ancestor", asset.parts[i].name));
+                Fail(p,
+                     fmt::format("{} would be its own ancestor", QuoteInput(asset.parts[i].name)));
         }
         asset.parts[i].parent = parent;
     }
@@ -211,7 +256,7 @@ void ReadParts(const json& v, const std::string& path, AnimatorControllerAsset& 
 
 template <typename Key, typename ReadValue>
 std::vector<Key> ReadKeys(const json& v, const std::string& path, float length, ReadValue read) {
-    ExpectArray(v, path);
+    ExpectArray(v, path, kMaxKeys);
     if (v.empty()) Fail(path, "needs at least one key");
     std::vector<Key> keys;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -238,7 +283,7 @@ PartTrack ReadTrack(const json& v, const std::string& path, float length, int pa
     PartTrack track;
     track.part = part;
     if (const json* x = Optional(v, "position")) {
-        track.position = ReadKeys<Vec3Key>(*x, Join(path, "position"), length, ReadVec3);
+        track.position = ReadKeys<Vec3Key>(*x, Join(path, "position"), length, ReadPosition);
     }
     if (const json* x = Optional(v, "rotation")) {
         track.rotation = ReadKeys<QuatKey>(
@@ -246,7 +291,7 @@ PartTrack ReadTrack(const json& v, const std::string& path, float length, int pa
             [](const json& e, const std::string& p) { return EulerDegrees(ReadVec3(e, p)); });
     }
     if (const json* x = Optional(v, "scale")) {
-        track.scale = ReadKeys<Vec3Key>(*x, Join(path, "scale"), length, ReadVec3);
+        track.scale = ReadKeys<Vec3Key>(*x, Join(path, "scale"), length, ReadScale);
     }
     return track;
 }
@@ -260,19 +305,24 @@ AnimationClip ReadClip(const json& v, const std::string& path, AnimatorControlle
     const std::string lp = Join(path, "length");
     clip.length = ReadFloat(Required(v, path, "length"), lp);
     if (clip.length <= 0.0f) Fail(lp, fmt::format("must be positive (found {})", clip.length));
+    if (clip.length > limits::kDuration)
+        Fail(lp, fmt::format("must be at most {} s (found {})", limits::kDuration, clip.length));
     if (const json* x = Optional(v, "loop")) clip.loop = ReadBool(*x, Join(path, "loop"));
     if (const json* tracks = Optional(v, "tracks")) {
         const std::string tp = Join(path, "tracks");
         ExpectObject(*tracks, tp);
         for (const auto& [partName, track] : tracks->items()) {
             if (partName.empty()) Fail(tp, "a part name must not be empty");
+            if (asset.FindPart(partName) == AnimatorControllerAsset::kNotFound &&
+                asset.parts.size() >= kMaxParts)
+                Fail(Join(tp, partName), fmt::format("more than {} parts", kMaxParts));
             const int part = PartIndex(asset, partName);
             clip.tracks.push_back(ReadTrack(track, Join(tp, partName), clip.length, part));
         }
     }
     if (const json* events = Optional(v, "events")) {
         const std::string ep = Join(path, "events");
-        ExpectArray(*events, ep);
+        ExpectArray(*events, ep, kMaxEvents);
         for (size_t i = 0; i < events->size(); ++i) {
             const std::string p = Index(ep, i);
             ExpectObject((*events)[i], p);
@@ -300,7 +350,8 @@ ConditionMode ReadMode(const json& v, const std::string& path) {
     if (s == "less") return ConditionMode::Less;
     if (s == "equals") return ConditionMode::Equals;
     if (s == "notEqual") return ConditionMode::NotEqual;
-    Fail(path, fmt::format("unknown mode '{}' (if, ifNot, greater, less, equals, notEqual)", s));
+    Fail(path, fmt::format("unknown mode {} (if, ifNot, greater, less, equals, notEqual)",
+                           QuoteInput(s)));
 }
 
 Condition ReadCondition(const json& v, const std::string& path,
@@ -312,7 +363,7 @@ Condition ReadCondition(const json& v, const std::string& path,
     const std::string name = ReadName(Required(v, path, "param"), pp);
     c.param = asset.FindParameter(name);
     if (c.param == AnimatorControllerAsset::kNotFound) {
-        Fail(pp, fmt::format("unknown parameter '{}'", name));
+        Fail(pp, fmt::format("unknown parameter {}", QuoteInput(name)));
     }
     const ParamType type = asset.parameters[size_t(c.param)].type;
     const bool flag = type == ParamType::Bool || type == ParamType::Trigger;
@@ -320,9 +371,9 @@ Condition ReadCondition(const json& v, const std::string& path,
     c.mode = ReadMode(Required(v, path, "mode"), mp);
     const bool flagMode = c.mode == ConditionMode::If || c.mode == ConditionMode::IfNot;
     if (flag != flagMode) {
-        Fail(mp,
-             fmt::format("mode '{}' does not apply to {} parameter '{}'",
-                         Required(v, path, "mode").get<std::string>(), ParamTypeName(type), name));
+        Fail(mp, fmt::format("mode {} does not apply to {} parameter {}",
+                             QuoteInput(Required(v, path, "mode").get<std::string>()),
+                             ParamTypeName(type), QuoteInput(name)));
     }
     const json* threshold = Optional(v, "threshold");
     const std::string tp = Join(path, "threshold");
@@ -350,11 +401,11 @@ Transition ReadTransition(const json& v, const std::string& path,
     const std::string target = ReadName(Required(v, path, "target"), tp);
     t.target = asset.FindState(target);
     if (t.target == AnimatorControllerAsset::kNotFound) {
-        Fail(tp, fmt::format("unknown state '{}'", target));
+        Fail(tp, fmt::format("unknown state {}", QuoteInput(target)));
     }
     if (const json* conditions = Optional(v, "conditions")) {
         const std::string cp = Join(path, "conditions");
-        ExpectArray(*conditions, cp);
+        ExpectArray(*conditions, cp, kMaxConditions);
         for (size_t i = 0; i < conditions->size(); ++i) {
             t.conditions.push_back(ReadCondition((*conditions)[i], Index(cp, i), asset));
         }
@@ -363,12 +414,12 @@ Transition ReadTransition(const json& v, const std::string& path,
         t.hasExitTime = ReadBool(*x, Join(path, "hasExitTime"));
     if (const json* x = Optional(v, "exitTime")) {
         if (!t.hasExitTime) Fail(Join(path, "exitTime"), "given without \"hasExitTime\": true");
-        t.exitTime = ReadNonNegative(*x, Join(path, "exitTime"));
+        t.exitTime = ReadAtMost(*x, Join(path, "exitTime"), kMaxExitTime);
     } else if (t.hasExitTime) {
         Fail(Join(path, "exitTime"), "missing (\"hasExitTime\" is true)");
     }
     if (const json* x = Optional(v, "duration"))
-        t.duration = ReadNonNegative(*x, Join(path, "duration"));
+        t.duration = ReadAtMost(*x, Join(path, "duration"), limits::kDuration);
     if (const json* x = Optional(v, "canTransitionToSelf")) {
         t.canTransitionToSelf = ReadBool(*x, Join(path, "canTransitionToSelf"));
     }
@@ -379,7 +430,7 @@ Transition ReadTransition(const json& v, const std::string& path,
 }
 
 void ReadStates(const json& v, const std::string& path, AnimatorControllerAsset& asset) {
-    ExpectArray(v, path);
+    ExpectArray(v, path, kMaxStates);
     if (v.empty()) Fail(path, "needs at least one state");
     // Names first, so that transitions may target states listed later.
     for (size_t i = 0; i < v.size(); ++i) {
@@ -399,31 +450,31 @@ void ReadStates(const json& v, const std::string& path, AnimatorControllerAsset&
         const std::string clip = ReadName(Required(s, p, "clip"), cp);
         state.clip = asset.FindClip(clip);
         if (state.clip == AnimatorControllerAsset::kNotFound) {
-            Fail(cp, fmt::format("unknown clip '{}'", clip));
+            Fail(cp, fmt::format("unknown clip {}", QuoteInput(clip)));
         }
         if (const json* x = Optional(s, "speed"))
-            state.speed = ReadNonNegative(*x, Join(p, "speed"));
+            state.speed = ReadAtMost(*x, Join(p, "speed"), limits::kSpeedFactor);
         if (const json* x = Optional(s, "speedParam")) {
             const std::string sp = Join(p, "speedParam");
             const std::string name = ReadName(*x, sp);
             state.speedParam = asset.FindParameter(name);
             if (state.speedParam == AnimatorControllerAsset::kNotFound) {
-                Fail(sp, fmt::format("unknown parameter '{}'", name));
+                Fail(sp, fmt::format("unknown parameter {}", QuoteInput(name)));
             }
             if (asset.parameters[size_t(state.speedParam)].type != ParamType::Float) {
-                Fail(sp, fmt::format("parameter '{}' is not a float", name));
+                Fail(sp, fmt::format("parameter {} is not a float", QuoteInput(name)));
             }
         }
         if (const json* x = Optional(s, "behaviours")) {
             const std::string bp = Join(p, "behaviours");
-            ExpectArray(*x, bp);
+            ExpectArray(*x, bp, kMaxBehaviours);
             for (size_t b = 0; b < x->size(); ++b) {
                 state.behaviours.push_back(ReadName((*x)[b], Index(bp, b)));
             }
         }
         if (const json* x = Optional(s, "transitions")) {
             const std::string tp = Join(p, "transitions");
-            ExpectArray(*x, tp);
+            ExpectArray(*x, tp, kMaxTransitions);
             for (size_t t = 0; t < x->size(); ++t) {
                 state.transitions.push_back(ReadTransition((*x)[t], Index(tp, t), asset, false));
             }
@@ -437,7 +488,7 @@ AnimatorControllerAsset ReadController(const json& root, std::string_view source
     AnimatorControllerAsset asset;
     asset.source = std::string(sourceName);
     if (const json* params = Optional(root, "parameters")) {
-        ExpectArray(*params, "parameters");
+        ExpectArray(*params, "parameters", kMaxParameters);
         for (size_t i = 0; i < params->size(); ++i) {
             const std::string p = Index("parameters", i);
             ParameterDef def = ReadParameter((*params)[i], p);
@@ -445,21 +496,22 @@ AnimatorControllerAsset ReadController(const json& root, std::string_view source
             for (const ParameterDef& other : asset.parameters) {
                 if (other.id == def.id) {
                     Fail(Join(p, "name"),
-                         fmt::format("'{}' hashes like '{}': rename one", def.name, other.name));
+                         fmt::format("{} hashes like {}: rename one", QuoteInput(def.name),
+                                     QuoteInput(other.name)));
                 }
             }
             asset.parameters.push_back(std::move(def));
         }
     }
     if (const json* parts = Optional(root, "parts")) ReadParts(*parts, "parts", asset);
-    const json& clips = ExpectArray(Required(root, "", "clips"), "clips");
+    const json& clips = ExpectArray(Required(root, "", "clips"), "clips", kMaxClips);
     if (clips.empty()) Fail("clips", "needs at least one clip");
     for (size_t i = 0; i < clips.size(); ++i) {
         asset.clips.push_back(ReadClip(clips[i], Index("clips", i), asset));
     }
     ReadStates(Required(root, "", "states"), "states", asset);
     if (const json* any = Optional(root, "anyState")) {
-        ExpectArray(*any, "anyState");
+        ExpectArray(*any, "anyState", kMaxTransitions);
         for (size_t i = 0; i < any->size(); ++i) {
             asset.anyStateTransitions.push_back(
                 ReadTransition((*any)[i], Index("anyState", i), asset, true));
@@ -468,7 +520,7 @@ AnimatorControllerAsset ReadController(const json& root, std::string_view source
     const std::string name = ReadName(Required(root, "", "defaultState"), "defaultState");
     asset.defaultState = asset.FindState(name);
     if (asset.defaultState == AnimatorControllerAsset::kNotFound) {
-        Fail("defaultState", fmt::format("unknown state '{}'", name));
+        Fail("defaultState", fmt::format("unknown state {}", QuoteInput(name)));
     }
     return asset;
 }
@@ -503,18 +555,18 @@ tl::expected<AnimatorControllerAsset, std::string> AnimatorControllerAsset::From
         if (e.path.empty())
             return tl::make_unexpected(fmt::format("{}: {}", sourceName, e.message));
         return tl::make_unexpected(fmt::format("{}: {}: {}", sourceName, e.path, e.message));
+    } catch (const json::exception& e) {
+        // Every value is checked before it is read; this only keeps a slip from aborting.
+        return tl::make_unexpected(
+            fmt::format("{}: unreadable value ({})", sourceName, CutInput(e.what())));
     }
 }
 
 tl::expected<AnimatorControllerAsset, std::string> AnimatorControllerAsset::Parse(
     std::string_view text, std::string_view sourceName) {
-    json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        return tl::make_unexpected(fmt::format("{}: invalid JSON: {}", sourceName, e.what()));
-    }
-    return FromJson(root, sourceName);
+    auto root = ParseJson(text, std::string(sourceName));
+    if (!root) return tl::make_unexpected(root.error());
+    return FromJson(*root, sourceName);
 }
 
 tl::expected<AnimatorControllerAsset, std::string> AnimatorControllerAsset::LoadFile(

@@ -15,7 +15,7 @@ struct AnimatorState {
 
     std::string name;
     int clip = 0;                         // index into the controller's clips
-    float speed = 1.0f;                   // playback rate [Limit: >= 0]
+    float speed = 1.0f;                   // playback rate [Limit: 0..100]
     int speedParam = kNoParam;            // float parameter multiplying `speed`, or kNoParam
     std::vector<std::string> behaviours;  // created by name by the game when the state is entered
     std::vector<Transition> transitions;

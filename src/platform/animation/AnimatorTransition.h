@@ -28,8 +28,8 @@ struct Transition {
     int target = 0;  // index into the controller's states
     std::vector<Condition> conditions;
     bool hasExitTime = false;
-    float exitTime = 0.0f;             // normalised time of the source state [Limit: >= 0]
-    float duration = 0.0f;             // cross-fade [s] [Limit: >= 0]; 0 switches at once
+    float exitTime = 0.0f;             // normalised time of the source state [Limit: 0..1000]
+    float duration = 0.0f;             // cross-fade [s] [Limit: 0..3600]; 0 switches at once
     bool canTransitionToSelf = false;  // any-state transitions only: may re-enter the current state
 };
 

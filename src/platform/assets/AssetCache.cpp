@@ -1,5 +1,6 @@
 #include "platform/assets/AssetCache.h"
 
+#include "platform/registry/JsonInput.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneFile.h"
 
@@ -9,8 +10,8 @@ AssetCache& AssetCache::Current() { return Engine::Current()->assets(); }
 
 tl::expected<Json, std::string> AssetCache::ReadAsset(const std::string& path) const {
     if (path.empty() || path.find("..") != std::string::npos || path.front() == '/')
-        return tl::unexpected("'" + path + "' is not a path inside the asset folder");
-    return ReadJsonFile(root_ / path, path);
+        return tl::unexpected(QuoteInput(path) + " is not a path inside the asset folder");
+    return ReadJsonFile(root_ / path, CutInput(path));
 }
 
 }  // namespace ps

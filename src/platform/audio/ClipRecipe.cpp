@@ -1,11 +1,15 @@
 #include "platform/audio/ClipRecipe.h"
 
+#include "platform/registry/JsonInput.h"
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 namespace ps {
@@ -15,6 +19,10 @@ using Json = nlohmann::json;
 
 constexpr float kMaxDuration = 30.0f;
 constexpr float kMaxFrequency = 20000.0f;
+// Rendering costs about a millisecond per second of layer sound; these keep one recipe well
+// under a tenth of a second at start-up (the shipped ones use at most 5 layers, 6 s in all).
+constexpr std::size_t kMaxLayers = 32;
+constexpr float kMaxLayerSeconds = 120.0f;  // the layers' durations added up
 
 // Reads the fields of one JSON object, remembering where it sits for error messages.
 class FieldReader {
@@ -23,7 +31,7 @@ public:
         : object_(object), path_(std::move(path)), source_(source) {}
 
     std::string Where(std::string_view key) const {
-        return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+        return path_.empty() ? CutInput(key) : path_ + "." + CutInput(key);
     }
     std::string Fail(std::string_view key, std::string_view problem) {
         if (error_.empty()) error_ = source_ + ": " + Where(key) + ": " + std::string(problem);
@@ -117,8 +125,8 @@ std::string ReadLayer(const Json& json, const std::string& path, const std::stri
     if (!wave->is_string()) return r.Fail("wave", "expected a string");
     const auto waveform = WaveformFromName(wave->get<std::string>());
     if (!waveform)
-        return r.Fail("wave", "unknown waveform '" + wave->get<std::string>() +
-                                  "' (expected sine, square, saw, triangle or noise)");
+        return r.Fail("wave", "unknown waveform " + QuoteInput(wave->get<std::string>()) +
+                                  " (expected sine, square, saw, triangle or noise)");
     out.wave = *waveform;
 
     if (out.wave == Waveform::Noise) {
@@ -186,13 +194,22 @@ tl::expected<ClipRecipe, std::string> ParseClipRecipe(const Json& json, const st
     if (layers == nullptr) return tl::unexpected(r.Fail("layers", "missing"));
     if (!layers->is_array() || layers->empty())
         return tl::unexpected(r.Fail("layers", "expected a non-empty array"));
+    if (layers->size() > kMaxLayers)
+        return tl::unexpected(r.Fail(
+            "layers", fmt::format("at most {} layers, found {}", kMaxLayers, layers->size())));
+    float layerSeconds = 0.0f;
     for (std::size_t i = 0; i < layers->size(); ++i) {
         RecipeLayer layer;
         const std::string e = ReadLayer((*layers)[i], fmt::format("layers[{}]", i), source, recipe,
                                         clipEnvelope, layer);
         if (!e.empty()) return tl::unexpected(e);
+        layerSeconds += layer.duration;
         recipe.layers.push_back(layer);
     }
+    if (layerSeconds > kMaxLayerSeconds)
+        return tl::unexpected(r.Fail(
+            "layers", fmt::format("the layers last {} s together, more than the {} s a recipe may",
+                                  layerSeconds, kMaxLayerSeconds)));
     return recipe;
 }
 
@@ -200,11 +217,16 @@ tl::expected<ClipRecipe, std::string> LoadClipRecipe(const std::filesystem::path
     const std::string name = file.string();
     std::ifstream in(file, std::ios::binary);
     if (!in) return tl::unexpected(name + ": cannot open the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return tl::unexpected(name + ": read error");
+    const auto json = ParseJson(text.str(), name, JsonComments::Allowed);
+    if (!json) return tl::unexpected(json.error());
     try {
-        const Json json = Json::parse(in, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-        return ParseClipRecipe(json, name);
+        return ParseClipRecipe(*json, name);
     } catch (const Json::exception& e) {
-        return tl::unexpected(name + ": malformed JSON (" + e.what() + ")");
+        // Every value is checked before it is read; this only keeps a slip from aborting.
+        return tl::unexpected(name + ": unreadable value (" + CutInput(e.what()) + ")");
     }
 }
 

@@ -45,6 +45,7 @@ struct ClipRecipe {
     bool loop = false;              // render a seamless loop (the tail is cross-faded into the head)
     float lowpass = 0.0f;           // one-pole cut-off on the mix in Hz; 0 = off
     std::uint64_t seed = 1;         // noise seed
+    // [Limit: 1 to 32 layers, their durations adding up to at most 120 s]
     std::vector<RecipeLayer> layers;
 };
 

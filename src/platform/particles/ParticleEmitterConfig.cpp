@@ -1,5 +1,8 @@
 #include "platform/particles/ParticleEmitterConfig.h"
 
+#include "platform/registry/DataLimits.h"
+#include "platform/registry/JsonInput.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -14,16 +17,22 @@ using nlohmann::json;
 
 constexpr float kStandardGravity = 9.81f;
 constexpr double kMaxCount = 100000.0;
-constexpr float kFloatMax = std::numeric_limits<float>::max();
+constexpr std::size_t kMaxBursts = 256;
+constexpr float kMaxDuration = static_cast<float>(limits::kDuration);
+constexpr float kMaxSpeed = static_cast<float>(limits::kSpeed);  // start speed, gravity
+constexpr float kMaxSize = static_cast<float>(limits::kSize);    // particle sizes
+constexpr float kMaxGravityScale = 1000.0f;                      // times standard gravity
 
 // Reads fields one by one and keeps the first error, named after its field.
 class FieldReader {
 public:
     bool Fail(std::string_view field, std::string_view message) {
-        if (error.empty()) error = fmt::format("field '{}': {}", field, message);
+        if (error.empty()) error = fmt::format("field {}: {}", QuoteInput(field), message);
         return false;
     }
 
+    // Limits are checked on the double, so nothing past them (nor anything that would overflow
+    // a float) is converted.
     bool Number(const json& value, std::string_view field, float& out, float min, float max) {
         if (!value.is_number()) return Fail(field, "expected a number");
         const double v = value.get<double>();
@@ -37,8 +46,8 @@ public:
         return true;
     }
 
-    bool Positive(const json& value, std::string_view field, float& out) {
-        if (!Number(value, field, out, 0.0f, kFloatMax)) return false;
+    bool Positive(const json& value, std::string_view field, float& out, float max) {
+        if (!Number(value, field, out, 0.0f, max)) return false;
         if (out <= 0.0f) return Fail(field, "must be greater than 0");
         return true;
     }
@@ -59,12 +68,13 @@ public:
         return true;
     }
 
-    // A number (min == max) or [min, max].
-    bool Range(const json& value, std::string_view field, FloatRange& out, bool positive) {
+    // A number (min == max) or [min, max], each at most `max`.
+    bool Range(const json& value, std::string_view field, FloatRange& out, bool positive,
+               float max) {
         float lo = 0.0f;
         float hi = 0.0f;
         const auto one = [&](const json& v, float& o) {
-            return positive ? Positive(v, field, o) : Number(v, field, o, 0.0f, kFloatMax);
+            return positive ? Positive(v, field, o, max) : Number(v, field, o, 0.0f, max);
         };
         if (value.is_array()) {
             if (value.size() != 2) return Fail(field, "expected a number or [min, max]");
@@ -79,10 +89,10 @@ public:
         return true;
     }
 
-    bool Vector(const json& value, std::string_view field, Vec3& out) {
+    bool Vector(const json& value, std::string_view field, Vec3& out, float limit) {
         if (!value.is_array() || value.size() != 3) return Fail(field, "expected [x, y, z]");
         for (int i = 0; i < 3; ++i) {
-            if (!Number(value[i], field, out[i], -kFloatMax, kFloatMax)) return false;
+            if (!Number(value[i], field, out[i], -limit, limit)) return false;
         }
         return true;
     }
@@ -101,6 +111,9 @@ public:
 
     bool Bursts(const json& value, std::vector<ParticleBurst>& out) {
         if (!value.is_array()) return Fail("bursts", "expected an array of {time, count}");
+        if (value.size() > kMaxBursts)
+            return Fail("bursts",
+                        fmt::format("at most {} bursts, found {}", kMaxBursts, value.size()));
         out.clear();
         for (std::size_t i = 0; i < value.size(); ++i) {
             const std::string field = fmt::format("bursts[{}]", i);
@@ -108,9 +121,9 @@ public:
             if (!item.is_object()) return Fail(field, "expected {\"time\": s, \"count\": n}");
             ParticleBurst burst;
             for (const auto& [key, v] : item.items()) {
-                const std::string sub = field + "." + key;
+                const std::string sub = field + "." + CutInput(key);
                 if (key == "time") {
-                    if (!Number(v, sub, burst.time, 0.0f, kFloatMax)) return false;
+                    if (!Number(v, sub, burst.time, 0.0f, kMaxDuration)) return false;
                 } else if (key == "count") {
                     if (!Count(v, sub, burst.count)) return false;
                 } else {
@@ -128,13 +141,13 @@ public:
 bool ReadField(FieldReader& r, ParticleEmitterConfig& c, const std::string& key, const json& v) {
     if (key == "bursts") return r.Bursts(v, c.bursts);
     if (key == "rateOverTime") return r.Number(v, key, c.rateOverTime, 0.0f, kMaxCount);
-    if (key == "duration") return r.Positive(v, key, c.duration);
+    if (key == "duration") return r.Positive(v, key, c.duration, kMaxDuration);
     if (key == "looping") return r.Bool(v, key, c.looping);
-    if (key == "lifetime") return r.Range(v, key, c.lifetime, true);
-    if (key == "startSpeed") return r.Range(v, key, c.startSpeed, false);
+    if (key == "lifetime") return r.Range(v, key, c.lifetime, true, kMaxDuration);
+    if (key == "startSpeed") return r.Range(v, key, c.startSpeed, false, kMaxSpeed);
     if (key == "coneAngle") return r.Number(v, key, c.coneAngleDegrees, 0.0f, 180.0f);
     if (key == "direction") {
-        if (!r.Vector(v, key, c.direction)) return false;
+        if (!r.Vector(v, key, c.direction, static_cast<float>(limits::kDistance))) return false;
         const float length = glm::length(c.direction);
         if (!(length > 1e-6f) || !std::isfinite(length)) return r.Fail(key, "must not be zero");
         c.direction /= length;
@@ -143,14 +156,14 @@ bool ReadField(FieldReader& r, ParticleEmitterConfig& c, const std::string& key,
     if (key == "gravity") {
         if (v.is_number()) {
             float scale = 0.0f;
-            if (!r.Number(v, key, scale, -kFloatMax, kFloatMax)) return false;
+            if (!r.Number(v, key, scale, -kMaxGravityScale, kMaxGravityScale)) return false;
             c.gravity = Vec3(0.0f, -kStandardGravity * scale, 0.0f);
             return true;
         }
-        return r.Vector(v, key, c.gravity);
+        return r.Vector(v, key, c.gravity, kMaxSpeed);
     }
-    if (key == "startSize") return r.Number(v, key, c.startSize, 0.0f, kFloatMax);
-    if (key == "endSize") return r.Number(v, key, c.endSize, 0.0f, kFloatMax);
+    if (key == "startSize") return r.Number(v, key, c.startSize, 0.0f, kMaxSize);
+    if (key == "endSize") return r.Number(v, key, c.endSize, 0.0f, kMaxSize);
     if (key == "startColor") return r.Colour(v, key, c.startColor);
     if (key == "endColor") return r.Colour(v, key, c.endColor);
     if (key == "maxParticles") return r.Count(v, key, c.maxParticles);
@@ -175,8 +188,13 @@ tl::expected<ParticleEmitterConfig, std::string> ParticleEmitterConfig::FromJson
     if (!json.is_object()) return tl::unexpected(std::string("particle emitter: expected an object"));
     ParticleEmitterConfig config;
     FieldReader reader;
-    for (const auto& [key, value] : json.items()) {
-        if (!ReadField(reader, config, key, value)) return tl::unexpected(reader.error);
+    try {
+        for (const auto& [key, value] : json.items()) {
+            if (!ReadField(reader, config, key, value)) return tl::unexpected(reader.error);
+        }
+    } catch (const json::exception& e) {
+        // Every value is checked before it is read; this only keeps a slip from aborting.
+        return tl::unexpected("particle emitter: unreadable value (" + CutInput(e.what()) + ")");
     }
     for (std::size_t i = 0; i < config.bursts.size(); ++i) {
         if (config.bursts[i].time >= config.duration) {

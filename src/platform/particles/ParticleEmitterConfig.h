@@ -17,7 +17,7 @@ namespace ps {
 
 struct ParticleBurst {
     float time = 0.0f;         // [s] into each cycle, [Limit: 0 <= time < duration]
-    std::uint32_t count = 0;   // particles emitted at once
+    std::uint32_t count = 0;   // particles emitted at once [Limit: <= 100000]
 };
 
 struct FloatRange {
@@ -31,17 +31,17 @@ enum class SimulationSpace : std::uint8_t {
 };
 
 struct ParticleEmitterConfig {
-    std::vector<ParticleBurst> bursts;
-    float rateOverTime = 10.0f;              // [particles/s] continuous emission, >= 0
-    float duration = 5.0f;                   // [s] one cycle, > 0
+    std::vector<ParticleBurst> bursts;       // [Limit: <= 256 bursts]
+    float rateOverTime = 10.0f;              // [particles/s] continuous emission, [0, 100000]
+    float duration = 5.0f;                   // [s] one cycle, (0, 3600]
     bool looping = true;                     // restart the cycle (and its bursts) at its end
-    FloatRange lifetime{5.0f, 5.0f};         // [s] each particle's life, picked at emission, > 0
-    FloatRange startSpeed{5.0f, 5.0f};       // [m/s] >= 0
+    FloatRange lifetime{5.0f, 5.0f};         // [s] a particle's life, picked at emission, (0, 3600]
+    FloatRange startSpeed{5.0f, 5.0f};       // [m/s] [0, 10000]
     float coneAngleDegrees = 25.0f;          // [deg] half-angle around `direction`, [0, 180]
     Vec3 direction{0.0f, 1.0f, 0.0f};        // emitter space, unit length (the emitter's up)
-    Vec3 gravity{0.0f, 0.0f, 0.0f};          // [m/s^2] world space
-    float startSize = 1.0f;                  // [m] quad size at birth, >= 0
-    float endSize = 1.0f;                    // [m] at death; linear over life
+    Vec3 gravity{0.0f, 0.0f, 0.0f};          // [m/s^2] world space, each axis [-10000, 10000]
+    float startSize = 1.0f;                  // [m] quad size at birth, [0, 10000]
+    float endSize = 1.0f;                    // [m] at death; linear over life, [0, 10000]
     Color startColor{1.0f, 1.0f, 1.0f, 1.0f};  // each channel 0..1
     Color endColor{1.0f, 1.0f, 1.0f, 1.0f};    // linear over life
     std::uint32_t maxParticles = 1000;       // live particles at most [Limit: <= 100000]
@@ -50,10 +50,10 @@ struct ParticleEmitterConfig {
 
     // Reads a JSON object. Every field is optional. Numbers must be finite and within the limits
     // above; "lifetime" and "startSpeed" take a number or [min, max]; "gravity" takes [x, y, z]
-    // or a number that multiplies standard gravity (9.81 m/s^2 down); colours take [r, g, b] or
-    // [r, g, b, a]; "simulationSpace" is "world" or "local"; "coneAngle" is in degrees; bursts
-    // are [{"time": s, "count": n}, ...]. Unknown fields are errors (they are usually typos).
-    // The error names the field; the caller adds the file.
+    // or a number that multiplies standard gravity (9.81 m/s^2 down, [Limit: -1000..1000]);
+    // colours take [r, g, b] or [r, g, b, a]; "simulationSpace" is "world" or "local";
+    // "coneAngle" is in degrees; bursts are [{"time": s, "count": n}, ...]. Unknown fields are
+    // errors (they are usually typos). The error names the field; the caller adds the file.
     static tl::expected<ParticleEmitterConfig, std::string> FromJson(const nlohmann::json& json);
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/registry/JsonInput.h"
 #include "platform/scene/AssetFile.h"
 #include "platform/scene/Engine.h"
 
@@ -23,15 +24,12 @@ const tl::expected<ParticleEmitterConfig, std::string>& ParticleSystemRunner::Co
         tl::make_unexpected(std::string());
     if (auto text = ReadAssetText(engine_.assetRoot(), path); !text) {
         result = tl::make_unexpected(text.error());
+    } else if (auto json = ParseJson(*text, CutInput(path)); !json) {
+        result = tl::make_unexpected(json.error());
+    } else if (auto config = ParticleEmitterConfig::FromJson(*json); !config) {
+        result = tl::make_unexpected(CutInput(path) + ": " + config.error());
     } else {
-        const Json json = Json::parse(*text, nullptr, false);
-        if (json.is_discarded()) {
-            result = tl::make_unexpected(path + ": not valid JSON");
-        } else if (auto config = ParticleEmitterConfig::FromJson(json); !config) {
-            result = tl::make_unexpected(path + ": " + config.error());
-        } else {
-            result = std::move(*config);
-        }
+        result = std::move(*config);
     }
     return cache_.emplace(path, std::move(result)).first->second;
 }

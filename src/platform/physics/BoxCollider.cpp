@@ -11,7 +11,7 @@ namespace ps {
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
     ReflectBase(t);
-    t.Field("size", &BoxCollider::size);
+    t.Field("size", &BoxCollider::size).AtLeast(0.0).AtMost(limits::kSize);
 }
 
 void BoxCollider::SetSize(const Vec3& s) {

@@ -8,7 +8,7 @@ namespace ps {
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1.0f};  // [m, before scale; each > 0]
+    Vec3 size{1.0f};  // [m, before scale; each > 0, at most 10000]
 
     void SetSize(const Vec3& s);
     static void Reflect(TypeBuilder<BoxCollider>& t);

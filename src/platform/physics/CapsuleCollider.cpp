@@ -11,9 +11,9 @@ namespace ps {
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
     ReflectBase(t);
-    t.Field("radius", &CapsuleCollider::radius).AtLeast(0.0);
-    t.Field("height", &CapsuleCollider::height).AtLeast(0.0);
-    t.Field("direction", &CapsuleCollider::direction).AtLeast(0.0);
+    t.Field("radius", &CapsuleCollider::radius).AtLeast(0.0).AtMost(limits::kSize);
+    t.Field("height", &CapsuleCollider::height).AtLeast(0.0).AtMost(limits::kSize);
+    t.Field("direction", &CapsuleCollider::direction).AtLeast(0.0).AtMost(2.0);
 }
 
 void CapsuleCollider::SetRadius(float r) {

@@ -11,7 +11,7 @@ namespace ps {
 class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;         // [m, before scale; > 0]
-    float height = 2.0f;         // [m, before scale; >= 0]
+    float height = 2.0f;         // [m, before scale; 0 to 10000]
     std::int32_t direction = 1;  // [0, 1 or 2]
 
     void SetRadius(float r);

@@ -30,7 +30,7 @@ struct Bounds {
 
 class Collider : public Component {
 public:
-    Vec3 center{0.0f};  // shape centre in the object's local space [m, before scale]
+    Vec3 center{0.0f};  // shape centre in the object's local space [m, before scale; within 1e6]
     bool isTrigger = false;
 
     Collider();
@@ -59,7 +59,7 @@ public:
     // The base fields, listed by each concrete collider's Reflect.
     template <typename T>
     static void ReflectBase(FieldTable<T>& t) {
-        t.Field("center", &Collider::center);
+        t.Field("center", &Collider::center).AtLeast(-limits::kDistance).AtMost(limits::kDistance);
         t.Field("isTrigger", &Collider::isTrigger);
     }
 

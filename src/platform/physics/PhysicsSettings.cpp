@@ -4,9 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/registry/DataLimits.h"
+#include "platform/registry/JsonInput.h"
 #include "platform/scene/Layers.h"
 
 namespace ps {
@@ -14,17 +17,19 @@ namespace ps {
 namespace {
 using Json = nlohmann::json;
 
+// Layer pairs one file may list: each of the 528 pairs of 32 layers about twice.
+constexpr std::size_t kMaxIgnoredPairs = 1024;
+
 tl::expected<int, std::string> ReadLayer(const Json& v, const std::string& where) {
     if (v.is_number_integer()) {
-        const auto n = v.get<long long>();
-        if (n >= 0 && n < 32) return static_cast<int>(n);
-        return tl::unexpected(where + ": layer number " + v.dump() + " is outside 0-31");
+        if (const auto n = IntegerIn(v, 0, 31)) return static_cast<int>(*n);
+        return tl::unexpected(where + ": layer number " + DescribeJson(v) + " is outside 0-31");
     }
     if (v.is_string()) {
         if (auto layer = Layers::NameToLayer(v.get<std::string>())) return *layer;
-        return tl::unexpected(where + ": unknown layer " + v.dump());
+        return tl::unexpected(where + ": unknown layer " + DescribeJson(v));
     }
-    return tl::unexpected(where + ": expected a layer name or number, found " + v.dump());
+    return tl::unexpected(where + ": expected a layer name or number, found " + DescribeJson(v));
 }
 }  // namespace
 
@@ -52,29 +57,37 @@ void PhysicsSettings::SetLayersCollide(int a, int b, bool collide) {
 
 tl::expected<PhysicsSettings, std::string> PhysicsSettings::Parse(const std::string& text,
                                                                   const std::string& file) {
-    const Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) return tl::unexpected(file + ": not valid JSON");
+    const auto parsed = ParseJson(text, file);
+    if (!parsed) return tl::unexpected(parsed.error());
+    const Json& root = *parsed;
     if (!root.is_object()) return tl::unexpected(file + ": expected an object at the top");
     PhysicsSettings settings;
     if (auto it = root.find("gravity"); it != root.end()) {
         const Json& g = *it;
         if (!g.is_array() || g.size() != 3)
-            return tl::unexpected(file + ": gravity: expected [x, y, z], found " + g.dump());
+            return tl::unexpected(file + ": gravity: expected [x, y, z], found " + DescribeJson(g));
         for (int i = 0; i < 3; ++i) {
-            if (!g[i].is_number() || !std::isfinite(g[i].get<double>()))
+            // Checked on the double: a value past the limit would overflow the float.
+            if (!g[i].is_number() || !(std::fabs(g[i].get<double>()) <= limits::kSpeed))
                 return tl::unexpected(file + ": gravity[" + std::to_string(i) +
-                                      "]: expected a finite number, found " + g[i].dump());
-            settings.gravity[i] = g[i].get<float>();
+                                      "]: expected a number from " +
+                                      fmt::format("{} to {}", -limits::kSpeed, limits::kSpeed) +
+                                      ", found " + DescribeJson(g[i]));
+            settings.gravity[i] = static_cast<float>(g[i].get<double>());
         }
     }
     if (auto it = root.find("ignore"); it != root.end()) {
         if (!it->is_array())
             return tl::unexpected(file + ": ignore: expected a list of layer pairs");
+        if (it->size() > kMaxIgnoredPairs)
+            return tl::unexpected(file + ": ignore: at most " + std::to_string(kMaxIgnoredPairs) +
+                                  " pairs, found " + std::to_string(it->size()));
         for (std::size_t i = 0; i < it->size(); ++i) {
             const Json& pair = (*it)[i];
             const std::string where = file + ": ignore[" + std::to_string(i) + "]";
             if (!pair.is_array() || pair.size() != 2)
-                return tl::unexpected(where + ": expected a pair of layers, found " + pair.dump());
+                return tl::unexpected(where + ": expected a pair of layers, found " +
+                                      DescribeJson(pair));
             auto a = ReadLayer(pair[0], where + "[0]");
             if (!a) return tl::unexpected(a.error());
             auto b = ReadLayer(pair[1], where + "[1]");
@@ -84,7 +97,7 @@ tl::expected<PhysicsSettings, std::string> PhysicsSettings::Parse(const std::str
     }
     for (const auto& [key, value] : root.items())
         if (key != "gravity" && key != "ignore")
-            return tl::unexpected(file + ": " + key + ": unknown field");
+            return tl::unexpected(file + ": " + CutInput(key) + ": unknown field");
     return settings;
 }
 

@@ -4,8 +4,9 @@
 // gravity (0, -9.81, 0)) are used instead. Plain value type; main thread only.
 //
 // File format (every field optional):
-//   { "gravity": [0, -9.81, 0],
-//     "ignore":  [["Player", "Coin"], ["Weapon", "Weapon"]] }   // layer names or numbers 0-31
+//   { "gravity": [0, -9.81, 0],                                  // m/s^2, each axis within 10000
+//     "ignore":  [["Player", "Coin"], ["Weapon", "Weapon"]] }   // layer names or numbers 0-31,
+//                                                               // at most 1024 pairs
 #pragma once
 
 #include <array>

@@ -10,7 +10,7 @@
 namespace ps {
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
-    t.Field("mass", &Rigidbody::mass).AtLeast(0.0);
+    t.Field("mass", &Rigidbody::mass).AtLeast(0.0).AtMost(limits::kMass);
     t.Field("useGravity", &Rigidbody::useGravity);
     t.Field("isKinematic", &Rigidbody::isKinematic);
     t.Field("freezeRotation", &Rigidbody::freezeRotation);

@@ -9,7 +9,7 @@ namespace ps {
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
     ReflectBase(t);
-    t.Field("radius", &SphereCollider::radius).AtLeast(0.0);
+    t.Field("radius", &SphereCollider::radius).AtLeast(0.0).AtMost(limits::kSize);
 }
 
 void SphereCollider::SetRadius(float r) {

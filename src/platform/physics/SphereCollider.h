@@ -9,7 +9,7 @@ namespace ps {
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;  // [m, before scale; > 0]
+    float radius = 0.5f;  // [m, before scale; > 0, at most 10000]
 
     void SetRadius(float r);
     static void Reflect(TypeBuilder<SphereCollider>& t);

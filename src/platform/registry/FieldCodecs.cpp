@@ -1,5 +1,7 @@
 #include "platform/registry/FieldCodecs.h"
 
+#include <fmt/format.h>
+
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -38,7 +40,10 @@ std::string ReadFloats(const Json& v, float* out, std::size_t minCount, std::siz
             const auto it = v.find(names[i]);
             if (it == v.end()) break;
             if (!it->is_number()) return std::string("'") + names[i] + "' must be a number";
-            out[count++] = it->get<float>();
+            out[count] = static_cast<float>(it->get<double>());
+            if (!std::isfinite(out[count]))
+                return std::string("'") + names[i] + "' is out of range";
+            ++count;
         }
         if (count < minCount || count != v.size()) return "expected the fields x, y, z";
         return {};
@@ -52,7 +57,7 @@ std::string ReadFloats(const Json& v, float* out, std::size_t minCount, std::siz
     count = v.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (!v[i].is_number()) return "element " + std::to_string(i) + " must be a number";
-        out[i] = v[i].get<float>();
+        out[i] = static_cast<float>(v[i].get<double>());
         if (!std::isfinite(out[i])) return "element " + std::to_string(i) + " is out of range";
     }
     return {};
@@ -73,6 +78,27 @@ std::string ReadObjectRef(const Json& v, ReadContext& ctx, const std::string& pa
     return "expected an object id, {\"prefab\": name} or null, found " + TypeName(v);
 }
 
+std::string CheckNumberLimits(const Json& v, double min, double max) {
+    const auto check = [&](const Json& n) -> std::string {
+        if (!n.is_number()) return {};
+        const double d = n.get<double>();
+        if (!(d >= min)) return fmt::format("must be at least {}, found {}", min, DescribeJson(n));
+        if (!(d <= max)) return fmt::format("must be at most {}, found {}", max, DescribeJson(n));
+        return {};
+    };
+    if (v.is_number()) return check(v);
+    if (v.is_array() || v.is_object())
+        for (const Json& item : v)
+            if (std::string e = check(item); !e.empty()) return "each number " + e;
+    return {};
+}
+
+std::string CheckItemLimit(const Json& v, std::size_t maxItems) {
+    if (v.is_array() && v.size() > maxItems)
+        return fmt::format("at most {} items, found {}", maxItems, v.size());
+    return {};
+}
+
 std::string ReadRecord(void* record, const std::vector<FieldInfo>& fields, const Json& v,
                        ReadContext& ctx, const std::string& path) {
     if (!v.is_object()) return "expected an object, found " + TypeName(v);
@@ -80,7 +106,7 @@ std::string ReadRecord(void* record, const std::vector<FieldInfo>& fields, const
         const FieldInfo* field = nullptr;
         for (const auto& f : fields)
             if (f.name == key) field = &f;
-        if (!field) return "unknown field '" + key + "'";
+        if (!field) return "unknown field " + QuoteInput(key);
         if (auto e = field->read(record, value, ctx, path + "." + key); !e.empty())
             return key + ": " + e;
     }
@@ -109,10 +135,12 @@ std::string FieldCodec<Quat>::Read(Quat& out, const Json& v, ReadContext&, const
         out = EulerDegrees({f[0], f[1], f[2]});
         return {};
     }
-    const Quat q(f[3], f[0], f[1], f[2]);
-    const float length = glm::length(q);
-    if (!(length > 1e-6f)) return "a quaternion of length 0 is not a rotation";
-    out = q / length;
+    // In double: the squares of large float components overflow a float.
+    const double length = std::sqrt(double(f[0]) * f[0] + double(f[1]) * f[1] +
+                                    double(f[2]) * f[2] + double(f[3]) * f[3]);
+    if (!(length > 1e-6)) return "a quaternion of length 0 is not a rotation";
+    out = Quat(static_cast<float>(f[3] / length), static_cast<float>(f[0] / length),
+               static_cast<float>(f[1] / length), static_cast<float>(f[2] / length));
     return {};
 }
 
@@ -134,7 +162,7 @@ std::string FieldCodec<Color>::Read(Color& out, const Json& v, ReadContext&, con
         for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
             const std::string pair = s.substr(i + 1, 2);
             if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                return "'" + s + "' is not a hexadecimal colour";
+                return QuoteInput(s) + " is not a hexadecimal colour";
             channels[i / 2] = static_cast<unsigned>(std::stoul(pair, nullptr, 16));
         }
         out = Color(channels[0], channels[1], channels[2], channels[3]) / 255.0f;
@@ -143,6 +171,8 @@ std::string FieldCodec<Color>::Read(Color& out, const Json& v, ReadContext&, con
     float f[4] = {0, 0, 0, 1};
     std::size_t n = 0;
     if (auto e = detail::ReadFloats(v, f, 3, 4, n); !e.empty()) return e;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!(f[i] >= 0.0f && f[i] <= 1.0f)) return "each channel is a number from 0 to 1";
     out = Color(f[0], f[1], f[2], n == 4 ? f[3] : 1.0f);
     return {};
 }
@@ -159,12 +189,12 @@ std::string FieldCodec<LayerMask>::Read(LayerMask& out, const Json& v, ReadConte
         return "expected a bit set or an array of layers, found " + detail::TypeName(v);
     out.bits = 0;
     for (const auto& layer : v) {
-        int index = -1;
+        std::int64_t index = -1;
         if (layer.is_number_integer()) {
-            index = layer.get<int>();
+            index = IntegerIn(layer, 0, 31).value_or(-1);
         } else if (layer.is_string()) {
             const auto found = Layers::NameToLayer(layer.get<std::string>());
-            if (!found) return "unknown layer '" + layer.get<std::string>() + "'";
+            if (!found) return "unknown layer " + QuoteInput(layer.get<std::string>());
             index = *found;
         }
         if (index < 0 || index > 31) return "a layer is a number from 0 to 31 or a layer name";
@@ -189,7 +219,7 @@ std::string FieldCodec<SceneEvent>::Read(SceneEvent& out, const Json& v, ReadCon
             if (!call["component"].is_string()) return where + ": 'component' must be a type name";
             typeName = call["component"].get<std::string>();
             if (!TypeRegistry::Global().Find(typeName))
-                return where + ": unknown component type '" + typeName + "'";
+                return where + ": unknown component type " + QuoteInput(typeName);
         }
         const std::string op = call["op"].get<std::string>();
         out.calls[i].operation = op;
@@ -203,8 +233,8 @@ std::string FieldCodec<SceneEvent>::Read(SceneEvent& out, const Json& v, ReadCon
                           slot->target = c.get();
                           return {};
                       }
-                      return "object '" + o->name() + "' has no component with the operation '" +
-                             op + "'";
+                      return "object " + QuoteInput(o->name()) +
+                             " has no component with the operation " + QuoteInput(op);
                   });
     }
     return {};

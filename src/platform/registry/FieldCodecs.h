@@ -1,9 +1,10 @@
 // How each kind of field is read from JSON, written back for the inspector and copied when an
 // object tree is copied. Supported: bool, 32-bit int, float, double, string, Vec2, Vec3, Quat,
-// Color, LayerMask, enums (by name when EnumNames<E> is specialised, else by number), references to
+// Color, LayerMask, enums (the values listed in EnumNames<E>, by name or number), references to
 // objects and components, arrays of any of these, plain records with a static Reflect, and scene
 // events. Read returns an error message ("" when fine) naming nothing but the problem; the caller
-// adds the file and the path.
+// adds the file and the path. Numbers are refused when they are not finite once converted to the
+// field's type (1e39 in a float field), and integers when they do not fit the field.
 #pragma once
 
 #include <array>
@@ -21,6 +22,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/registry/FieldInfo.h"
+#include "platform/registry/JsonInput.h"
 #include "platform/registry/ReadContext.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneEvent.h"
@@ -32,7 +34,8 @@ template <typename T>
 class FieldTable;
 
 // Specialise to read and write an enum by name: static constexpr std::array<std::pair<E, const
-// char*>, N> values{{...}};
+// char*>, N> values{{...}}; Every enum read from data needs this list: data may name a value or
+// give its number, and only listed values are accepted.
 template <typename E>
 struct EnumNames;
 
@@ -66,11 +69,10 @@ struct FieldCodec<std::int32_t> {
     static constexpr FieldKind kKind = FieldKind::Int;
     static std::string Read(std::int32_t& out, const Json& v, ReadContext&, const std::string&) {
         if (!v.is_number_integer()) return "expected an integer, found " + detail::TypeName(v);
-        const auto value = v.get<std::int64_t>();
-        if (value < std::numeric_limits<std::int32_t>::min() ||
-            value > std::numeric_limits<std::int32_t>::max())
-            return "integer " + std::to_string(value) + " is out of range";
-        out = static_cast<std::int32_t>(value);
+        const auto value = IntegerIn(v, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max());
+        if (!value) return "integer " + DescribeJson(v) + " is out of range";
+        out = static_cast<std::int32_t>(*value);
         return {};
     }
     static Json Write(std::int32_t v) { return v; }
@@ -158,28 +160,40 @@ concept NamedEnum = std::is_enum_v<E> && requires {
     EnumNames<E>::values;
 };
 
+// A listed name ("Sphere") or the number of a listed value (2).
 template <typename E>
 requires std::is_enum_v<E>
 struct FieldCodec<E> {
+    static_assert(NamedEnum<E>, "an enum read from data lists its values in EnumNames<E>");
     static constexpr FieldKind kKind = FieldKind::Enum;
     static std::string Read(E& out, const Json& v, ReadContext&, const std::string&) {
-        if constexpr (NamedEnum<E>) {
-            if (v.is_string()) {
-                for (const auto& [value, name] : EnumNames<E>::values)
-                    if (v.get<std::string>() == name) return out = value, std::string{};
-                return "unknown value '" + v.get<std::string>() + "'";
-            }
+        if (v.is_string()) {
+            for (const auto& [value, name] : EnumNames<E>::values)
+                if (v.get_ref<const std::string&>() == name) return out = value, std::string{};
+            return "unknown value " + QuoteInput(v.get_ref<const std::string&>()) + " (" +
+                   Listed() + ")";
         }
         if (!v.is_number_integer()) return "expected an enum value, found " + detail::TypeName(v);
-        out = static_cast<E>(v.get<std::int64_t>());
-        return {};
+        if (const auto number = IntegerIn(v, std::numeric_limits<std::int64_t>::min(),
+                                          std::numeric_limits<std::int64_t>::max()))
+            for (const auto& [value, name] : EnumNames<E>::values)
+                if (static_cast<std::int64_t>(value) == *number) return out = value, std::string{};
+        return "value " + DescribeJson(v) + " is not one of " + Listed();
     }
     static Json Write(E v) {
-        if constexpr (NamedEnum<E>) {
-            for (const auto& [value, name] : EnumNames<E>::values)
-                if (value == v) return name;
-        }
+        for (const auto& [value, name] : EnumNames<E>::values)
+            if (value == v) return name;
         return static_cast<std::int64_t>(v);
+    }
+    // "Box = 0, Cylinder = 1, ..." (a long list ends in "...").
+    static std::string Listed() {
+        std::string out;
+        for (const auto& [value, name] : EnumNames<E>::values) {
+            if (out.size() > 100) return out + ", ...";
+            out += (out.empty() ? "" : ", ") + std::string(name) + " = " +
+                   std::to_string(static_cast<std::int64_t>(value));
+        }
+        return out;
     }
     static void Copy(E& d, const E& s, const RemapTable&) { d = s; }
 };
@@ -276,6 +290,12 @@ concept ReflectedRecord =
 };
 
 namespace detail {
+// Limits a registered field may carry (AtLeast / AtMost / AtMostItems): checks a number, or each
+// number of a value written as an array or object of numbers (vectors, colours). Returns "" when
+// the value keeps to them; other values are left to the field's codec.
+std::string CheckNumberLimits(const Json& v, double min, double max);
+std::string CheckItemLimit(const Json& v, std::size_t maxItems);
+
 std::string ReadRecord(void* record, const std::vector<FieldInfo>& fields, const Json& v,
                        ReadContext& ctx, const std::string& path);
 Json WriteRecord(const void* record, const std::vector<FieldInfo>& fields);

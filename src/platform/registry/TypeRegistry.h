@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/registry/DataLimits.h"
 #include "platform/registry/FieldCodecs.h"
 #include "platform/registry/FieldInfo.h"
 
@@ -95,19 +97,34 @@ public:
         return *this;
     }
 
-    // Refuses numbers below `min` in data for the field just listed (durations, counts).
+    // Limits for the field just listed, checked when data is read: numbers below `min` or above
+    // `max` are refused; for a vector or colour, each of its numbers. Every count, size and
+    // duration has both (the upper limits come from DataLimits.h).
     FieldTable& AtLeast(double min) {
+        return Check([min](const Json& v) { return detail::CheckNumberLimits(v, min, kNoLimit); });
+    }
+    FieldTable& AtMost(double max) {
+        return Check([max](const Json& v) { return detail::CheckNumberLimits(v, -kNoLimit, max); });
+    }
+    // Refuses an array field with more than `maxItems` items.
+    FieldTable& AtMostItems(std::size_t maxItems) {
+        return Check([maxItems](const Json& v) { return detail::CheckItemLimit(v, maxItems); });
+    }
+
+private:
+    static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+    template <typename Checker>
+    FieldTable& Check(Checker check) {
         auto read = std::move(fields_.back().read);
-        fields_.back().read = [read, min](void* o, const Json& v, ReadContext& ctx,
-                                          const std::string& path) -> std::string {
-            if (v.is_number() && !(v.get<double>() >= min))
-                return "must be at least " + Json(min).dump() + ", found " + v.dump();
+        fields_.back().read = [read, check](void* o, const Json& v, ReadContext& ctx,
+                                            const std::string& path) -> std::string {
+            if (std::string e = check(v); !e.empty()) return e;
             return read(o, v, ctx, path);
         };
         return *this;
     }
 
-private:
     std::vector<FieldInfo>& fields_;
 };
 

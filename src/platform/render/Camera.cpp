@@ -11,9 +11,9 @@
 namespace ps {
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
-    t.Field("fieldOfView", &Camera::fieldOfView).AtLeast(1.0);
-    t.Field("nearClipPlane", &Camera::nearClipPlane).AtLeast(0.0001);
-    t.Field("farClipPlane", &Camera::farClipPlane).AtLeast(0.001);
+    t.Field("fieldOfView", &Camera::fieldOfView).AtLeast(1.0).AtMost(179.0);
+    t.Field("nearClipPlane", &Camera::nearClipPlane).AtLeast(0.0001).AtMost(limits::kDistance);
+    t.Field("farClipPlane", &Camera::farClipPlane).AtLeast(0.001).AtMost(limits::kDistance);
     t.Field("backgroundColor", &Camera::backgroundColor);
 }
 

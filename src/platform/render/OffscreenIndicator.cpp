@@ -8,8 +8,8 @@ namespace ps {
 
 void OffscreenIndicator::Reflect(TypeBuilder<OffscreenIndicator>& t) {
     t.Field("color", &OffscreenIndicator::color);
-    t.Field("margin", &OffscreenIndicator::margin).AtLeast(0);
-    t.Field("size", &OffscreenIndicator::size).AtLeast(0);
+    t.Field("margin", &OffscreenIndicator::margin).AtLeast(0).AtMost(limits::kUiSize);
+    t.Field("size", &OffscreenIndicator::size).AtLeast(0).AtMost(limits::kUiSize);
 }
 
 bool IsScreenPointVisible(const Vec3& p, float screenWidth, float screenHeight) {

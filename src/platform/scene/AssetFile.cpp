@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/registry/JsonInput.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -13,11 +15,11 @@ tl::expected<std::filesystem::path, std::string> ResolveAssetPath(
     const std::filesystem::path rel(relative);
     if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
         return tl::make_unexpected(
-            fmt::format("{}: asset paths are relative to the asset folder", relative));
+            fmt::format("{}: asset paths are relative to the asset folder", CutInput(relative)));
     for (const auto& part : rel)
         if (part == "..")
             return tl::make_unexpected(
-                fmt::format("{}: asset paths may not leave the asset folder", relative));
+                fmt::format("{}: asset paths may not leave the asset folder", CutInput(relative)));
     return root / rel;
 }
 
@@ -26,10 +28,11 @@ tl::expected<std::string, std::string> ReadAssetText(const std::filesystem::path
     auto path = ResolveAssetPath(root, relative);
     if (!path) return tl::make_unexpected(path.error());
     std::ifstream in(*path, std::ios::binary);
-    if (!in) return tl::make_unexpected(fmt::format("{}: cannot open the file", relative));
+    if (!in)
+        return tl::make_unexpected(fmt::format("{}: cannot open the file", CutInput(relative)));
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return tl::make_unexpected(fmt::format("{}: read error", relative));
+    if (in.bad()) return tl::make_unexpected(fmt::format("{}: read error", CutInput(relative)));
     return text.str();
 }
 

@@ -12,14 +12,55 @@ bool Lifecycle::IsAwake(const SceneObject& object) {
     return object.scene().isLive() && object.activeInHierarchy();
 }
 
+// Both walks list a tree in depth-first order (an object, then each child's subtree in sibling
+// order) with a stack of their own, so no nesting depth can overflow the call stack.
+namespace {
+// The objects still to visit: up to 64 in place, the rest on the heap. Activation changes run a
+// walk each (a pool take or return runs several), and most trees fit without an allocation.
+class WalkStack {
+public:
+    bool empty() const { return size_ == 0 && spill_.empty(); }
+    // While anything is spilled the in-place part is full, so the newest entry is on top.
+    void push(SceneObject* object) {
+        if (spill_.empty() && size_ < kInPlace) {
+            inPlace_[size_++] = object;
+        } else {
+            spill_.push_back(object);
+        }
+    }
+    SceneObject* pop() {
+        if (spill_.empty()) return inPlace_[--size_];
+        SceneObject* object = spill_.back();
+        spill_.pop_back();
+        return object;
+    }
+
+private:
+    static constexpr std::size_t kInPlace = 64;
+    SceneObject* inPlace_[kInPlace];
+    std::size_t size_ = 0;
+    std::vector<SceneObject*> spill_;
+};
+
+template <typename Visit>
+void WalkTree(SceneObject& root, Visit&& visit) {
+    WalkStack stack;
+    stack.push(&root);
+    while (!stack.empty()) {
+        SceneObject* object = stack.pop();
+        visit(*object);
+        const auto& children = object->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push(*it);
+    }
+}
+}  // namespace
+
 void Lifecycle::Collect(SceneObject& root, std::vector<SceneObject*>& out) {
-    out.push_back(&root);
-    for (SceneObject* child : root.children()) Collect(*child, out);
+    WalkTree(root, [&](SceneObject& o) { out.push_back(&o); });
 }
 
 void Lifecycle::CollectStates(SceneObject& root, std::vector<Visited>& out) {
-    out.push_back({&root, IsAwake(root)});
-    for (SceneObject* child : root.children()) CollectStates(*child, out);
+    WalkTree(root, [&](SceneObject& o) { out.push_back({&o, IsAwake(o)}); });
 }
 
 Lifecycle::Scratch& Lifecycle::AcquireScratch() {

@@ -1,25 +1,36 @@
 #include "platform/scene/SceneFile.h"
 
 #include <fstream>
+#include <unordered_map>
 
+#include "platform/registry/JsonInput.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/PrefabLibrary.h"
 
 namespace ps {
 
+namespace {
+// Paths are the game's own up to the file name, which data may make as long as it likes.
+constexpr std::size_t kMaxPathBytes = 256;
+}  // namespace
+
 tl::expected<Json, std::string> ReadJsonFile(const std::filesystem::path& file,
                                              const std::string& label) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return tl::unexpected(label + ": cannot open " + file.string());
-    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    if (!in)
+        return tl::unexpected(label + ": cannot open " + CutInput(file.string(), kMaxPathBytes));
+    // A folder opens, and its size reads as the largest stream offset.
+    std::error_code ec;
+    const std::streamoff size = in.tellg();
+    if (!std::filesystem::is_regular_file(file, ec) || size < 0)
+        return tl::unexpected(label + ": cannot read " + CutInput(file.string(), kMaxPathBytes) +
+                              " (not a file)");
+    std::string text(static_cast<std::size_t>(size), '\0');
     in.seekg(0);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!in) return tl::unexpected(label + ": cannot read " + file.string());
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        return tl::unexpected(label + ": malformed JSON: " + e.what());
-    }
+    if (!in)
+        return tl::unexpected(label + ": cannot read " + CutInput(file.string(), kMaxPathBytes));
+    return ParseJson(text, label);
 }
 
 SceneBuilder::SceneBuilder(Engine& engine, Scene& target, std::string label, Json document)
@@ -30,12 +41,36 @@ SceneBuilder::SceneBuilder(Engine& engine, Scene& target, std::string label, Jso
           return engine.prefabs().Load(name);
       }) {}
 
-std::size_t SceneBuilder::CountObjects(const Json& entry) {
-    std::size_t n = 1;
-    if (entry.is_object())
-        if (const auto it = entry.find("children"); it != entry.end() && it->is_array())
-            for (const Json& child : *it) n += CountObjects(child);
-    return n;
+namespace {
+const std::string kTooDeep =
+    "objects nested deeper than " + std::to_string(limits::kObjectDepth) + " levels";
+const std::string kTooMany =
+    "more than " + std::to_string(limits::kObjectsPerFile) + " objects in one file";
+}  // namespace
+
+// Walks with a stack of its own: the nesting is whatever the file says.
+SceneBuilder::Count SceneBuilder::CountObjects(const Json& entry) {
+    Count count;
+    std::vector<std::pair<const Json*, std::size_t>> stack{{&entry, 1}};
+    while (!stack.empty()) {
+        const auto [object, depth] = stack.back();
+        stack.pop_back();
+        ++count.objects;
+        count.depth = std::max(count.depth, depth);
+        if (!object->is_object()) continue;
+        if (const auto it = object->find("children"); it != object->end() && it->is_array())
+            for (const Json& child : *it) stack.push_back({&child, depth + 1});
+    }
+    return count;
+}
+
+std::string SceneBuilder::CheckCount(const Json& entry, const std::string& path) {
+    const Count count = CountObjects(entry);
+    total_ += count.objects;
+    objects_ += count.objects;
+    if (count.depth > limits::kObjectDepth) return context_.Error(path, kTooDeep);
+    if (objects_ > limits::kObjectsPerFile) return context_.Error(path, kTooMany);
+    return {};
 }
 
 std::string SceneBuilder::BeginScene() {
@@ -44,27 +79,51 @@ std::string SceneBuilder::BeginScene() {
     if (objects == document_.end() || !objects->is_array())
         return context_.Error("objects", "expected an array of objects");
     for (const auto& [key, value] : document_.items())
-        if (key != "objects") return context_.Error(key, "unknown scene field");
+        if (key != "objects") return context_.Error(CutInput(key), "unknown scene field");
     for (std::size_t i = objects->size(); i-- > 0;)
-        work_.push_back({&(*objects)[i], nullptr, "objects[" + std::to_string(i) + "]"});
-    for (const Json& o : *objects) total_ += CountObjects(o);
+        work_.push_back({&(*objects)[i], nullptr, "objects[" + std::to_string(i) + "]", 1});
+    for (std::size_t i = 0; i < objects->size(); ++i)
+        if (std::string e = CheckCount((*objects)[i], "objects[" + std::to_string(i) + "]");
+            !e.empty())
+            return e;
     return {};
 }
 
 std::string SceneBuilder::BeginPrefab() {
     if (!document_.is_object()) return context_.Error("", "a prefab file holds one object");
-    work_.push_back({&document_, nullptr, ""});
-    total_ = CountObjects(document_);
-    return {};
+    work_.push_back({&document_, nullptr, "", 1});
+    return CheckCount(document_, "");
 }
 
 std::string SceneBuilder::Step(std::size_t budget) {
     for (std::size_t n = 0; n < budget && !work_.empty(); ++n) {
         const Work work = std::move(work_.back());
         work_.pop_back();
-        if (std::string error = Build(work); !error.empty()) return error;
+        std::string error;
+        try {
+            error = Build(work);
+        } catch (const Json::exception& e) {
+            // Every value is checked before it is read; this only keeps a slip from aborting.
+            error = context_.Error(work.path, "unreadable value (" + CutInput(e.what()) + ")");
+        }
+        if (!error.empty()) return error;
     }
     return {};
+}
+
+// Objects in a template and its levels (1 for a template without children), walked with a stack.
+SceneBuilder::Count SceneBuilder::MeasureTemplate(const SceneObject& root) {
+    if (const auto it = templateSizes_.find(&root); it != templateSizes_.end()) return it->second;
+    Count count;
+    std::vector<std::pair<const SceneObject*, std::size_t>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        const auto [object, depth] = stack.back();
+        stack.pop_back();
+        ++count.objects;
+        count.depth = std::max(count.depth, depth);
+        for (const SceneObject* child : object->children()) stack.push_back({child, depth + 1});
+    }
+    return templateSizes_[&root] = count;
 }
 
 std::string SceneBuilder::Finish() { return context_.ResolveAll(); }
@@ -84,6 +143,13 @@ std::string SceneBuilder::Build(const Work& work) {
         if (!prefab->is_string()) return context_.Error(Join(work.path, "prefab"), "expected a prefab name");
         auto templ = context_.Prefab(prefab->get<std::string>(), Join(work.path, "prefab"));
         if (!templ) return templ.error();
+        const Count size = MeasureTemplate(**templ);
+        if (work.depth + size.depth - 1 > limits::kObjectDepth)
+            return context_.Error(Join(work.path, "prefab"), kTooDeep);
+        // The file's own entries were counted at the start; a copy adds its template's others.
+        objects_ += size.objects - 1;
+        if (objects_ > limits::kObjectsPerFile)
+            return context_.Error(Join(work.path, "prefab"), kTooMany);
         object = &engine_.CopyInto(**templ, target_, work.parent);
         object->activeSelf_ = (*templ)->activeSelf_;  // the target scene is not live: no hooks
         object->RefreshActiveInHierarchy();
@@ -109,7 +175,8 @@ std::string SceneBuilder::Build(const Work& work) {
             return context_.Error(Join(work.path, "children"), "expected an array");
         for (std::size_t i = children->size(); i-- > 0;)
             work_.push_back({&(*children)[i], object,
-                             Join(work.path, "children[" + std::to_string(i) + "]")});
+                             Join(work.path, "children[" + std::to_string(i) + "]"),
+                             work.depth + 1});
     }
     return {};
 }
@@ -120,7 +187,7 @@ std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entr
                                                    "rotation", "scale", "components", "children", "prefab"};
     for (const auto& [key, value] : entry.items()) {
         if (std::find(known.begin(), known.end(), key) == known.end())
-            return context_.Error(Join(path, key), "unknown object field");
+            return context_.Error(Join(path, CutInput(key)), "unknown object field");
     }
     auto fail = [&](const char* key, const std::string& message) {
         return context_.Error(Join(path, key), message);
@@ -146,8 +213,8 @@ std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entr
         object.SetTag(it->get<std::string>());
     }
     if (const auto it = entry.find("layer"); it != entry.end()) {
-        if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) {
-            object.layer_ = it->get<int>();
+        if (const auto layer = IntegerIn(*it, 0, 31)) {
+            object.layer_ = static_cast<int>(*layer);
         } else if (it->is_string() && Layers::NameToLayer(it->get<std::string>())) {
             object.layer_ = *Layers::NameToLayer(it->get<std::string>());
         } else {
@@ -156,7 +223,9 @@ std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entr
     }
     if (const auto it = entry.find("position"); it != entry.end()) {
         Vec3 v;
-        if (auto e = FieldCodec<Vec3>::Read(v, *it, context_, path); !e.empty()) return fail("position", e);
+        auto e = detail::CheckNumberLimits(*it, -limits::kDistance, limits::kDistance);
+        if (e.empty()) e = FieldCodec<Vec3>::Read(v, *it, context_, path);
+        if (!e.empty()) return fail("position", e);
         object.localPosition_ = v;
     }
     if (const auto it = entry.find("rotation"); it != entry.end()) {
@@ -166,7 +235,9 @@ std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entr
     }
     if (const auto it = entry.find("scale"); it != entry.end()) {
         Vec3 v;
-        if (auto e = FieldCodec<Vec3>::Read(v, *it, context_, path); !e.empty()) return fail("scale", e);
+        auto e = detail::CheckNumberLimits(*it, -limits::kSize, limits::kSize);
+        if (e.empty()) e = FieldCodec<Vec3>::Read(v, *it, context_, path);
+        if (!e.empty()) return fail("scale", e);
         object.localScale_ = v;
     }
     return {};
@@ -180,8 +251,11 @@ std::string SceneBuilder::ReadComponent(SceneObject& object, const Json& entry,
         return context_.Error(Join(path, "type"), "expected a component type name");
     const std::string typeName = typeIt->get<std::string>();
     const TypeInfo* type = engine_.types().Find(typeName);
-    if (!type) return context_.Error(Join(path, "type"), "unknown component type '" + typeName + "'");
-    if (!type->create) return context_.Error(Join(path, "type"), "'" + typeName + "' cannot be created from data");
+    if (!type)
+        return context_.Error(Join(path, "type"), "unknown component type " + QuoteInput(typeName));
+    if (!type->create)
+        return context_.Error(Join(path, "type"),
+                              QuoteInput(typeName) + " cannot be created from data");
     Component& component = object.AddComponent(type->create());
     void* self = type->self(component);
     for (const auto& [key, value] : entry.items()) {
@@ -192,7 +266,9 @@ std::string SceneBuilder::ReadComponent(SceneObject& object, const Json& entry,
             continue;
         }
         const FieldInfo* field = type->FindField(key);
-        if (!field) return context_.Error(Join(path, key), "'" + typeName + "' has no field '" + key + "'");
+        if (!field)
+            return context_.Error(Join(path, CutInput(key)),
+                                  QuoteInput(typeName) + " has no field " + QuoteInput(key));
         if (std::string e = field->read(self, value, context_, Join(path, key)); !e.empty())
             return context_.Error(Join(path, key), e);
     }

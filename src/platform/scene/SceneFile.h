@@ -8,12 +8,16 @@
 //                                    override its name, flags and transform and add components
 //                                    and children
 // References name an object by its "id" in the same file, or a prefab as {"prefab": "Name"}.
+// Limits (DataLimits.h): objects nest at most limits::kObjectDepth levels (a prefab instance with
+// its template's levels) and one file builds at most limits::kObjectsPerFile objects; positions
+// are within limits::kDistance and scales within limits::kSize of zero.
 // SceneBuilder builds a file's objects into a scene that is not live, a bounded number of
 // objects per step, so a background load spreads the work over frames. Main thread only.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -56,12 +60,20 @@ private:
         const Json* entry;
         SceneObject* parent;
         std::string path;
+        std::size_t depth;  // 1 for a root
+    };
+    struct Count {
+        std::size_t objects = 0;
+        std::size_t depth = 0;
     };
     std::string Build(const Work& work);
     std::string ReadComponent(SceneObject& object, const Json& entry, const std::string& path);
     std::string ReadObjectHeader(SceneObject& object, const Json& entry, const std::string& path,
                                  bool fromPrefab);
-    static std::size_t CountObjects(const Json& entry);
+    static Count CountObjects(const Json& entry);
+    // Adds a root entry's objects to the total; refuses it when it nests or counts too many.
+    std::string CheckCount(const Json& entry, const std::string& path);
+    Count MeasureTemplate(const SceneObject& root);
 
     Engine& engine_;
     Scene& target_;
@@ -69,8 +81,10 @@ private:
     ReadContext context_;
     std::vector<Work> work_;
     std::vector<SceneObject*> roots_;
-    std::size_t total_ = 0;
+    std::size_t total_ = 0;  // entries of the file, for progress
     std::size_t built_ = 0;
+    std::size_t objects_ = 0;  // entries and the other objects of prefab copies, for the limit
+    std::unordered_map<const SceneObject*, Count> templateSizes_;
 };
 
 }  // namespace ps

@@ -26,8 +26,8 @@ Vec2 WindowSize() {
 }  // namespace
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
-    t.Field("referenceResolution", &Canvas::referenceResolution);
-    t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).AtLeast(0);
+    t.Field("referenceResolution", &Canvas::referenceResolution).AtLeast(0).AtMost(limits::kUiSize);
+    t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).AtLeast(0).AtMost(1);
     t.Field("sortOrder", &Canvas::sortOrder);
 }
 

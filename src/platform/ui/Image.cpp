@@ -11,9 +11,9 @@ namespace ps {
 void Image::Reflect(TypeBuilder<Image>& t) {
     t.Field("color", &Image::color);
     t.Field("sprite", &Image::sprite);
-    t.Field("fillAmount", &Image::fillAmount).AtLeast(0);
+    t.Field("fillAmount", &Image::fillAmount).AtLeast(0).AtMost(1);
     t.Field("fillMethod", &Image::fillMethod);
-    t.Field("cornerRadius", &Image::cornerRadius).AtLeast(0);
+    t.Field("cornerRadius", &Image::cornerRadius).AtLeast(0).AtMost(limits::kUiSize);
     t.Field("raycastTarget", &Image::raycastTarget);
 }
 

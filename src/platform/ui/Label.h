@@ -23,7 +23,7 @@ public:
     static void ReflectFields(FieldTable<T>& t) {
         t.Field("text", &Label::text);
         t.Field("color", &Label::color);
-        t.Field("fontSize", &Label::fontSize).AtLeast(0);
+        t.Field("fontSize", &Label::fontSize).AtLeast(0).AtMost(limits::kUiSize);
         t.Field("alignment", &Label::alignment);
         t.Field("bold", &Label::bold);
         t.Field("wrap", &Label::wrap);

@@ -10,8 +10,12 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
     t.Field("anchorMin", &RectTransform::anchorMin);
     t.Field("anchorMax", &RectTransform::anchorMax);
     t.Field("pivot", &RectTransform::pivot);
-    t.Field("anchoredPosition", &RectTransform::anchoredPosition);
-    t.Field("sizeDelta", &RectTransform::sizeDelta);
+    t.Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .AtLeast(-limits::kUiSize)
+        .AtMost(limits::kUiSize);
+    t.Field("sizeDelta", &RectTransform::sizeDelta)
+        .AtLeast(-limits::kUiSize)
+        .AtMost(limits::kUiSize);
 }
 
 RectFrame RectTransform::ChildFrame(const RectFrame& parent) const {

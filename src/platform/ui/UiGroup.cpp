@@ -9,7 +9,7 @@
 namespace ps {
 
 void UiGroup::Reflect(TypeBuilder<UiGroup>& t) {
-    t.Field("alpha", &UiGroup::alpha).AtLeast(0);
+    t.Field("alpha", &UiGroup::alpha).AtLeast(0).AtMost(1);
     t.Field("catchesInput", &UiGroup::catchesInput);
     t.Field("interactable", &UiGroup::interactable);
 }

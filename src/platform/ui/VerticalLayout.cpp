@@ -49,15 +49,15 @@ float Sanitised(float v) {
 }  // namespace
 
 void UiPadding::Reflect(FieldTable<UiPadding>& t) {
-    t.Field("left", &UiPadding::left);
-    t.Field("right", &UiPadding::right);
-    t.Field("top", &UiPadding::top);
-    t.Field("bottom", &UiPadding::bottom);
+    t.Field("left", &UiPadding::left).AtLeast(-limits::kUiSize).AtMost(limits::kUiSize);
+    t.Field("right", &UiPadding::right).AtLeast(-limits::kUiSize).AtMost(limits::kUiSize);
+    t.Field("top", &UiPadding::top).AtLeast(-limits::kUiSize).AtMost(limits::kUiSize);
+    t.Field("bottom", &UiPadding::bottom).AtLeast(-limits::kUiSize).AtMost(limits::kUiSize);
 }
 
 void VerticalLayout::Reflect(TypeBuilder<VerticalLayout>& t) {
     t.Field("padding", &VerticalLayout::padding);
-    t.Field("spacing", &VerticalLayout::spacing);
+    t.Field("spacing", &VerticalLayout::spacing).AtLeast(-limits::kUiSize).AtMost(limits::kUiSize);
     t.Field("childAlignment", &VerticalLayout::childAlignment);
     t.Field("controlChildWidth", &VerticalLayout::controlChildWidth);
     t.Field("controlChildHeight", &VerticalLayout::controlChildHeight);

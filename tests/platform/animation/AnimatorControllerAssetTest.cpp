@@ -145,10 +145,96 @@ TEST(AnimatorControllerAsset, MalformedControllersNameTheFieldPath) {
     }
 }
 
+// Repeats `item` n times in an array.
+json Repeated(const json& item, std::size_t n) {
+    json out = json::array();
+    for (std::size_t i = 0; i < n; ++i) out.push_back(item);
+    return out;
+}
+
+TEST(AnimatorControllerAsset, CountsDurationsAndSizesHaveUpperLimits) {
+    const MalformedCase cases[] = {
+        {"clip of more than an hour", [](json& j) { j["clips"][0]["length"] = 4000; },
+         "clips[0].length: must be at most 3600 s"},
+        {"playback speed", [](json& j) { j["states"][0]["speed"] = 1e9; },
+         "states[0].speed: must be at most 100"},
+        {"cross-fade", [](json& j) { j["states"][0]["transitions"][0]["duration"] = 1e9; },
+         "states[0].transitions[0].duration: must be at most 3600"},
+        {"exit time", [](json& j) { j["states"][1]["transitions"][0]["exitTime"] = 1e6; },
+         "states[1].transitions[0].exitTime: must be at most 1000"},
+        {"rest position",
+         [](json& j) {
+             j["parts"][0]["position"] = {0, 1e30, 0};
+         },
+         "parts[0].position[1]: must be within 1000000 of 0"},
+        {"scale key",
+         [](json& j) {
+             j["clips"][0]["tracks"]["body"]["scale"] = {{{"time", 0}, {"value", {1, 1, -1e30}}}};
+         },
+         "clips[0].tracks.body.scale[0].value[2]: must be within 10000 of 0"},
+        {"states", [](json& j) { j["states"] = Repeated(j["states"][0], 257); },
+         "states: at most 256 items, found 257"},
+        {"transitions",
+         [](json& j) {
+             j["states"][0]["transitions"] = Repeated(j["states"][0]["transitions"][0], 65);
+         },
+         "states[0].transitions: at most 64 items"},
+        {"conditions",
+         [](json& j) {
+             auto& t = j["states"][0]["transitions"][0];
+             t["conditions"] = Repeated(t["conditions"][0], 17);
+         },
+         "states[0].transitions[0].conditions: at most 16 items"},
+        {"keys",
+         [](json& j) {
+             json keys = json::array();
+             for (int i = 0; i <= 10'000; ++i)
+                 keys.push_back({{"time", i * 1e-4}, {"value", {0, 0, 0}}});
+             j["clips"][0]["tracks"]["body"]["position"] = keys;
+         },
+         "clips[0].tracks.body.position: at most 10000 items, found 10001"},
+        {"events",
+         [](json& j) { j["clips"][0]["events"] = Repeated(j["clips"][0]["events"][0], 257); },
+         "clips[0].events: at most 256 items"},
+        {"behaviours", [](json& j) { j["states"][0]["behaviours"] = Repeated("Hello", 17); },
+         "states[0].behaviours: at most 16 items"},
+        {"parts added by tracks",
+         [](json& j) {
+             for (int i = 0; i < 260; ++i)
+                 j["clips"][1]["tracks"]["p" + std::to_string(i)] = j["clips"][1]["tracks"]["arm"];
+         },
+         "more than 256 parts"},
+        {"a long name is quoted cut",
+         [](json& j) { j["defaultState"] = std::string(100'000, 'z'); },
+         "defaultState: unknown state 'zzzz"},
+    };
+    for (const MalformedCase& c : cases) {
+        json j = ValidController();
+        c.breakIt(j);
+        const auto asset = AnimatorControllerAsset::FromJson(j, "test.json");
+        ASSERT_FALSE(asset) << c.what << ": loaded";
+        EXPECT_NE(asset.error().find(c.message), std::string::npos)
+            << c.what << ": got \"" << asset.error().substr(0, 300) << "\"";
+        EXPECT_LT(asset.error().size(), 300u) << c.what;
+    }
+}
+
 TEST(AnimatorControllerAsset, TextAndFileErrorsNameTheSource) {
     const auto truncated = AnimatorControllerAsset::Parse(R"({"clips": [)", "Broken.json");
     ASSERT_FALSE(truncated);
-    EXPECT_EQ(truncated.error().rfind("Broken.json: invalid JSON", 0), 0u) << truncated.error();
+    EXPECT_EQ(
+        truncated.error().rfind("Broken.json: line 1, column 12: clips[0]: malformed JSON", 0), 0u)
+        << truncated.error();
+
+    // Beyond a double: refused by the parser, which names the line and the field.
+    std::string overflow = ValidController().dump(2);
+    overflow.replace(overflow.find("\"length\": 2"), 11, "\"length\": 2e400");
+    const auto tooBig = AnimatorControllerAsset::Parse(overflow, "Overflow.json");
+    ASSERT_FALSE(tooBig);
+    EXPECT_NE(tooBig.error().find("Overflow.json: line "), std::string::npos) << tooBig.error();
+    EXPECT_NE(tooBig.error().find(": clips[1].length: number overflow parsing '2e400'"),
+              std::string::npos)
+        << tooBig.error();
 
     // Too large for a float: rejected rather than turned into infinity.
     std::string text = ValidController().dump();

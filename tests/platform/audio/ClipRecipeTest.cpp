@@ -52,11 +52,42 @@ TEST(ClipRecipe, MalformedOrMissingFileIsNamed) {
     const auto file = dir.Write("broken.json", R"({"duration": 1, "layers": [)");
     const auto broken = LoadClipRecipe(file);
     ASSERT_FALSE(broken);
-    EXPECT_NE(broken.error().find(file.string() + ": malformed JSON"), std::string::npos) << broken.error();
+    EXPECT_NE(broken.error().find(file.string() + ": line 1, column 28: layers[0]: malformed JSON"),
+              std::string::npos)
+        << broken.error();
+
+    // Comments are allowed in recipes; a number beyond a double names its line and field.
+    const auto huge = dir.Write("huge.json", "// a beep\n{\"duration\": 1,\n \"volume\": 1e400}");
+    const auto overflow = LoadClipRecipe(huge);
+    ASSERT_FALSE(overflow);
+    EXPECT_NE(overflow.error().find(huge.string() + ": line 3, column"), std::string::npos)
+        << overflow.error();
+    EXPECT_NE(overflow.error().find("volume: number overflow"), std::string::npos)
+        << overflow.error();
 
     const auto missing = LoadClipRecipe(dir.Path() / "nothing.json");
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("nothing.json: cannot open"), std::string::npos);
+}
+
+// Rendering costs grow with layers times seconds: a small file must not stall start-up.
+TEST(ClipRecipe, LayersAreLimitedInNumberAndInTotalLength) {
+    const auto recipe = [](int layers, double duration) {
+        json r = {{"duration", duration}, {"layers", json::array()}};
+        for (int i = 0; i < layers; ++i) r["layers"].push_back({{"wave", "noise"}});
+        return ParseClipRecipe(r, "drone.json");
+    };
+    EXPECT_TRUE(recipe(32, 3.0));
+    const auto many = recipe(300, 30.0);
+    ASSERT_FALSE(many);
+    EXPECT_NE(many.error().find("drone.json: layers: at most 32 layers, found 300"),
+              std::string::npos)
+        << many.error();
+    const auto long_ = recipe(5, 30.0);
+    ASSERT_FALSE(long_);
+    EXPECT_NE(long_.error().find("drone.json: layers: the layers last 150 s together"),
+              std::string::npos)
+        << long_.error();
 }
 
 TEST(ClipSynth, RendersTheRecipeDeterministically) {

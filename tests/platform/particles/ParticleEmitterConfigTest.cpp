@@ -77,5 +77,41 @@ TEST(ParticleEmitterConfig, ErrorsNameTheField) {
     EXPECT_FALSE(ParticleEmitterConfig::FromJson(json::array()).has_value());
 }
 
+// Values that are finite as doubles but overflow a float once scaled, and counts or durations
+// that would stall the game: each names its field.
+TEST(ParticleEmitterConfig, ValuesThatWouldOverflowOrStallAreRefused) {
+    struct Case {
+        json input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {json{{"gravity", 1e38}}, "field 'gravity': must be at most 1000"},  // times 9.81: inf
+        {json{{"gravity", {0, -1e39, 0}}}, "field 'gravity': must be at least -10000"},
+        {json{{"startSpeed", 3e38}}, "field 'startSpeed': must be at most 10000"},
+        {json{{"startSize", 1e30}}, "field 'startSize': must be at most 10000"},
+        {json{{"endSize", 1e30}}, "field 'endSize': must be at most 10000"},
+        {json{{"lifetime", {1, 1e30}}}, "field 'lifetime': must be at most 3600"},
+        {json{{"duration", 1e9}}, "field 'duration': must be at most 3600"},
+        {json{{"direction", {3e38, 3e38, 3e38}}}, "field 'direction': must be at most 1000000"},
+        {json{{"bursts", json::array({json{{"time", 0}, {"count", 1}}})}}, nullptr},  // fine
+    };
+    for (const Case& c : cases) {
+        auto result = ParticleEmitterConfig::FromJson(c.input);
+        if (!c.message) {
+            EXPECT_TRUE(result.has_value()) << c.input.dump() << " -> " << result.error();
+            continue;
+        }
+        ASSERT_FALSE(result.has_value()) << c.input.dump();
+        EXPECT_NE(result.error().find(c.message), std::string::npos)
+            << c.input.dump() << " -> " << result.error();
+    }
+    json bursts = json::array();
+    for (int i = 0; i < 257; ++i) bursts.push_back({{"time", 0}, {"count", 1}});
+    auto many = ParticleEmitterConfig::FromJson(json{{"bursts", bursts}});
+    ASSERT_FALSE(many.has_value());
+    EXPECT_NE(many.error().find("at most 256 bursts, found 257"), std::string::npos)
+        << many.error();
+}
+
 }  // namespace
 }  // namespace ps

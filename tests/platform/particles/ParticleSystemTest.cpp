@@ -119,17 +119,22 @@ TEST_F(ParticleSystemTest, InlineConfigFromSceneDataAndBadInlineFieldsFailTheLoa
 
 TEST_F(ParticleSystemTest, BadEmitterFileIsLoggedOnceNamingFileAndFieldAndStaysInert) {
     world.assets().Write("effects/bad.json", R"({"lifetime": -1})");
+    world.assets().Write("effects/huge.json", "{\"lifetime\": 1,\n \"startSpeed\": 1e400}");
     test::CapturedLog log;
     auto& a = Make("A", "effects/bad.json");
     auto& b = Make("B", "effects/bad.json");
     auto& missing = Make("C", "effects/none.json");
+    auto& huge = Make("D", "effects/huge.json");
     world.Step(2);
     a.Play();
     EXPECT_FALSE(a.IsValid());
     EXPECT_FALSE(b.IsPlaying());
     EXPECT_FALSE(missing.IsValid());
+    EXPECT_FALSE(huge.IsValid());
     EXPECT_EQ(log.Count("effects/bad.json: field 'lifetime'"), 1u) << log.Text();
     EXPECT_EQ(log.Count("effects/none.json: cannot open"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("effects/huge.json: line 2, column"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("startSpeed: number overflow"), 1u) << log.Text();
     EXPECT_TRUE(ParticleSystemRunner::Of(world.engine()).Systems().empty());
 }
 

@@ -41,7 +41,11 @@ TEST_P(PhysicsSettingsErrorTest, NamesTheFileAndTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhysicsSettingsErrorTest,
-    testing::Values(BadFile{"{\"gravity\": [0, -9.81", "not valid JSON"},
+    testing::Values(BadFile{"{\"gravity\": [0, -9.81",
+                            "line 1, column 22: gravity[2]: malformed JSON"},
+                    BadFile{R"({"gravity": [0, 1e400, 0]})", "gravity[1]: number overflow"},
+                    BadFile{R"({"gravity": [0, 1e39, 0]})",
+                            "gravity[1]: expected a number from -10000 to 10000, found 1e+39"},
                     BadFile{"[1, 2]", "object"}, BadFile{R"({"gravity": [0, -9.81]})", "gravity"},
                     BadFile{R"({"gravity": [0, "down", 0]})", "gravity[1]"},
                     BadFile{R"({"ignore": {"Player": "Coin"}})", "ignore"},
@@ -50,6 +54,33 @@ INSTANTIATE_TEST_SUITE_P(
                             "ignore[1][1]: unknown layer \"Nowhere\""},
                     BadFile{R"({"ignore": [[40, "Coin"]]})", "ignore[0][0]"},
                     BadFile{R"({"gravty": [0, -9.81, 0]})", "gravty: unknown field"}));
+
+// The value is never written out whole in a message: a deeply nested one is refused while
+// parsing, a long one is cut.
+TEST(PhysicsSettingsTest, NestedOrHugeValuesGiveShortMessages) {
+    const std::string deep =
+        "{\"gravity\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    auto nested = PhysicsSettings::Parse(deep, "settings/physics.json");
+    ASSERT_FALSE(nested);
+    EXPECT_NE(nested.error().find("settings/physics.json: line 1, column 1036: arrays and objects "
+                                  "nested deeper than 1024 levels"),
+              std::string::npos)
+        << nested.error().substr(0, 300);
+
+    const std::string name(1 << 20, 'n');
+    auto longName = PhysicsSettings::Parse(R"({"ignore": [["Player", ")" + name + R"("]]})",
+                                           "settings/physics.json");
+    ASSERT_FALSE(longName);
+    EXPECT_NE(longName.error().find("ignore[0][1]: unknown layer \"nnnn"), std::string::npos);
+    EXPECT_LT(longName.error().size(), 300u);
+
+    auto wide = PhysicsSettings::Parse(R"({"gravity": [[1, 2, 3], {"a": 1}, 0]})", "physics.json");
+    ASSERT_FALSE(wide);
+    EXPECT_NE(wide.error().find(
+                  "gravity[0]: expected a number from -10000 to 10000, found an array of 3 items"),
+              std::string::npos)
+        << wide.error();
+}
 
 TEST(PhysicsSettingsTest, ABadFileIsLoggedAndTheWorldUsesTheDefaults) {
     RegisterPhysicsTestTypes();

@@ -81,6 +81,44 @@ TEST_F(LifecycleTest, DeactivatingParentDisablesChildrenAndReactivationDoesNotRe
     EXPECT_THAT(lines(), ElementsAre("c.disabled", "c.enabled", "c.tick", "c.late"));
 }
 
+// Wide enough that the walk's stack outgrows the part it keeps in place.
+TEST_F(LifecycleTest, HooksOfATreeRunInHierarchyOrder) {
+    auto& root = world.Create("P");
+    root.AddComponent<Recorder>().label = "p";
+    std::vector<std::string> expected = {"p.disabled"};
+    for (int i = 0; i < 70; ++i) {
+        auto& child = world.Create("C" + std::to_string(i), &root);
+        child.AddComponent<Recorder>().label = "c" + std::to_string(i);
+        expected.push_back("c" + std::to_string(i) + ".disabled");
+        if (i == 0 || i == 69) {
+            world.Create("G", &child).AddComponent<Recorder>().label = "g" + std::to_string(i);
+            expected.push_back("g" + std::to_string(i) + ".disabled");
+        }
+    }
+    world.Step();
+    lines().clear();
+    root.SetActive(false);
+    EXPECT_EQ(lines(), expected);
+}
+
+// Data cannot nest objects this deep any more, but code can: the walks of the hierarchy keep a
+// stack of their own.
+TEST_F(LifecycleTest, AVeryDeepHierarchyActivatesAndIsDestroyed) {
+    SceneObject* root = &world.Create("L0");
+    SceneObject* deepest = root;
+    for (int i = 1; i < 10'000; ++i) deepest = &world.Create("L" + std::to_string(i), deepest);
+    deepest->AddComponent<Recorder>().label = "leaf";
+    world.Step();
+    lines().clear();
+    root->SetActive(false);
+    root->SetActive(true);
+    world.engine().Destroy(*root);
+    world.Step();
+    EXPECT_THAT(lines(), ElementsAre("leaf.disabled", "leaf.enabled", "leaf.tick", "leaf.late",
+                                     "leaf.disabled", "leaf.destroyed"));
+    EXPECT_EQ(world.engine().FindObject("L0"), nullptr);
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     auto& o = world.Create("Doomed");
     o.AddComponent<Recorder>().label = "d";

@@ -67,7 +67,8 @@ TEST_F(SceneFileTest, ErrorsNameTheFileAndTheField) {
         {R"({"objects": [{"position": [1, 2]}]})", "scenes/Bad.json: objects[0].position: expected an array of 3"},
         {R"({"objects": [{"prefab": "Missing"}]})", "prefabs/Missing.json: cannot open"},
         {R"({"objects": [{"layer": 40}]})", "scenes/Bad.json: objects[0].layer: expected a layer number"},
-        {R"({"objects": [ {"name": "A"}, ]})", "scenes/Bad.json: malformed JSON"},
+        {R"({"objects": [ {"name": "A"}, ]})",
+         "scenes/Bad.json: line 1, column 30: objects[1]: malformed JSON: syntax error"},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "scenes/Bad.json: objects[0].colour: unknown object field"},
     };
     for (const Case& c : cases) {
@@ -79,6 +80,16 @@ TEST_F(SceneFileTest, ErrorsNameTheFileAndTheField) {
         EXPECT_NE(fresh.engine().fatalError()->find(c.expected), std::string::npos)
             << "got: " << *fresh.engine().fatalError();
     }
+}
+
+TEST_F(SceneFileTest, AFolderInPlaceOfTheFileIsAnError) {
+    std::filesystem::create_directories(world.assets().path() / "scenes" / "Folder.json");
+    world.engine().LoadScene("Folder");
+    world.Step();
+    ASSERT_TRUE(world.engine().fatalError());
+    EXPECT_NE(world.engine().fatalError()->find("scenes/Folder.json: cannot read"),
+              std::string::npos)
+        << *world.engine().fatalError();
 }
 
 TEST_F(SceneFileTest, FailedLoadKeepsTheCurrentScene) {
