@@ -1,5 +1,6 @@
 #include "platform/scene/PrefabLibrary.h"
 
+#include "platform/scene/AssetFile.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneFile.h"
 
@@ -13,10 +14,13 @@ PrefabLibrary::~PrefabLibrary() = default;
 tl::expected<SceneObject*, std::string> PrefabLibrary::Load(const std::string& name) {
     if (const auto it = loaded_.find(name); it != loaded_.end()) return it->second;
     const std::string label = "prefabs/" + name + ".json";
-    if (name.empty() || name.find("..") != std::string::npos || name.find('\\') != std::string::npos)
+    // A name is a path below assets/prefabs/ ("levels/Courtyard"): nothing absolute, nothing
+    // that climbs out.
+    const auto file = ResolveAssetPath(engine_.assetRoot() / "prefabs", name + ".json");
+    if (name.empty() || name.find('\\') != std::string::npos || !file)
         return tl::unexpected(label + ": not a valid prefab name");
     if (loading_.count(name)) return tl::unexpected(label + ": the prefab contains itself");
-    auto document = ReadJsonFile(engine_.assetRoot() / "prefabs" / (name + ".json"), label);
+    auto document = ReadJsonFile(*file, label);
     if (!document) return tl::unexpected(document.error());
 
     loading_.insert(name);
