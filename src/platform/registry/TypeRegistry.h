@@ -107,6 +107,18 @@ public:
         return *this;
     }
 
+    // Refuses numbers above `max` in data for the field just listed (counts that cost work).
+    FieldTable& AtMost(double max) {
+        auto read = std::move(fields_.back().read);
+        fields_.back().read = [read, max](void* o, const Json& v, ReadContext& ctx,
+                                          const std::string& path) -> std::string {
+            if (v.is_number() && !(v.get<double>() <= max))
+                return "must be at most " + Json(max).dump() + ", found " + v.dump();
+            return read(o, v, ctx, path);
+        };
+        return *this;
+    }
+
 private:
     std::vector<FieldInfo>& fields_;
 };
