@@ -7,6 +7,7 @@
 
 namespace ps {
 
+class Engine;
 class Prop;
 
 class IChaseTargets {
@@ -16,6 +17,6 @@ public:
 };
 
 // Hands `props` to every chase-target receiver on an active object of the loaded scenes.
-void HandPropsToFighters(class Engine& engine, const std::vector<Prop*>& props);
+void HandPropsToFighters(Engine& engine, const std::vector<Prop*>& props);
 
 }  // namespace ps

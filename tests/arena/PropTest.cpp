@@ -5,6 +5,8 @@
 #include "ArenaTestSupport.h"
 #include "arena/Barrel.h"
 #include "arena/LootContainer.h"
+#include "fighters/FighterTestSupport.h"
+#include "fighters/MeleeWeapon.h"
 #include "platform/audio/SoundFollower.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
@@ -199,6 +201,31 @@ TEST(PropTest, ShippedPropsBreakWithLootEffectAndSound) {
         EXPECT_GE(playing.size(), 2u);  // pieces and dust (or smoke) of the break effect
         for (ParticleSystem* p : playing) EXPECT_TRUE(p->IsValid());
     }
+}
+
+// A fighter's weapon volume reaching a shipped crate breaks it through the real trigger path.
+TEST(PropTest, AFightersWeaponBreaksAShippedCrateItReaches) {
+    test::FighterWorld fw;
+    Engine& engine = fw.world.engine();
+    engine.time().SetFixedDeltaTime(1.0f / 60.0f);
+    fw.world.Create("Pool").AddComponent<ObjectPooler>();
+    auto* fighter = engine.Instantiate(**engine.prefabs().Load("TestFighter"))
+                        .GetComponent<test::TestFighter>();
+    SceneObject& crate = engine.Instantiate(**engine.prefabs().Load("Crate"));
+    crate.SetPosition({20, 0, 0});
+    fw.world.Step(2);
+    fighter->OnRoundStart();
+    Prop& prop = *crate.GetComponent<Prop>();
+    int struck = 0;
+    fighter->GetComponent<MeleeWeapon>()->OnEnemyDeath.Subscribe([&] { ++struck; });
+
+    crate.SetPosition({0, 0, 1.2f});  // in front of the fighter, inside its weapon volume
+    fw.world.Step();
+    EXPECT_TRUE(prop.IsDead());
+    EXPECT_EQ(struck, 1);
+    EXPECT_EQ(engine.FindAll<DropableCoin>().size(), 2u);
+    fw.world.Step(10);
+    EXPECT_EQ(struck, 1);  // its collider is off: nothing enters again
 }
 
 }  // namespace
