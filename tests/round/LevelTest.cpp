@@ -42,7 +42,10 @@ public:
     Ref<LevelsController> _levels;
     int completions = 0;
     void onBegin() override {
-        _levels->OnLevelComplete.Subscribe([this] { ++completions; });
+        Ref<FakeRound> self(this);
+        _levels->OnLevelComplete.Subscribe([self] {
+            if (FakeRound* round = self.get()) ++round->completions;
+        });
         _levels->Init();
     }
     static void Reflect(TypeBuilder<FakeRound>& t) { t.Field("_levels", &FakeRound::_levels); }
