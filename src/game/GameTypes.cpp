@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
+#include "round/RoundTypes.h"
 #include "ui/GameUiTypes.h"
 
 namespace ps {
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
     RegisterUiTypes();
     RegisterArenaTypes();
     RegisterFighterTypes();
+    RegisterRoundTypes();
     RegisterCameraTypes();
     RegisterGameUiTypes();
     RegisterLocalizationTypes();

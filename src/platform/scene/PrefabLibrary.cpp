@@ -2,6 +2,7 @@
 
 #include "platform/registry/DataLimits.h"
 #include "platform/registry/JsonInput.h"
+#include "platform/scene/AssetFile.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneFile.h"
 
@@ -15,14 +16,17 @@ PrefabLibrary::~PrefabLibrary() = default;
 tl::expected<SceneObject*, std::string> PrefabLibrary::Load(const std::string& name) {
     if (const auto it = loaded_.find(name); it != loaded_.end()) return it->second;
     const std::string label = "prefabs/" + CutInput(name) + ".json";
-    if (name.empty() || name.find("..") != std::string::npos || name.find('\\') != std::string::npos)
+    // A name is a path below assets/prefabs/ ("levels/Courtyard"): nothing absolute, nothing
+    // that climbs out.
+    const auto file = ResolveAssetPath(engine_.assetRoot() / "prefabs", name + ".json");
+    if (name.empty() || name.find('\\') != std::string::npos || !file)
         return tl::unexpected(label + ": not a valid prefab name");
     if (loading_.count(name)) return tl::unexpected(label + ": the prefab contains itself");
     // Each prefab that loads another while it loads adds to the call stack.
     if (loading_.size() >= limits::kPrefabNesting)
         return tl::unexpected(label + ": prefabs load other prefabs more than " +
                               std::to_string(limits::kPrefabNesting) + " deep");
-    auto document = ReadJsonFile(engine_.assetRoot() / "prefabs" / (name + ".json"), label);
+    auto document = ReadJsonFile(*file, label);
     if (!document) return tl::unexpected(document.error());
 
     loading_.insert(name);

@@ -161,6 +161,7 @@ std::string SceneBuilder::Build(const Work& work) {
     ++built_;
     if (!work.parent) roots_.push_back(object);
     if (std::string e = ReadObjectHeader(*object, entry, work.path, fromPrefab); !e.empty()) return e;
+    if (std::string e = ApplyOverrides(*object, entry, work.path); !e.empty()) return e;
 
     if (const auto components = entry.find("components"); components != entry.end()) {
         if (!components->is_array())
@@ -184,7 +185,8 @@ std::string SceneBuilder::Build(const Work& work) {
 std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entry,
                                            const std::string& path, bool fromPrefab) {
     static const std::vector<std::string> known = {"id", "name", "active", "layer", "tag", "position",
-                                                   "rotation", "scale", "components", "children", "prefab"};
+                                                   "rotation", "scale", "components", "children", "prefab",
+                                                   "overrides"};
     for (const auto& [key, value] : entry.items()) {
         if (std::find(known.begin(), known.end(), key) == known.end())
             return context_.Error(Join(path, CutInput(key)), "unknown object field");
@@ -269,6 +271,79 @@ std::string SceneBuilder::ReadComponent(SceneObject& object, const Json& entry,
         if (!field)
             return context_.Error(Join(path, CutInput(key)),
                                   QuoteInput(typeName) + " has no field " + QuoteInput(key));
+        if (std::string e = field->read(self, value, context_, Join(path, key)); !e.empty())
+            return context_.Error(Join(path, key), e);
+    }
+    return {};
+}
+
+std::string SceneBuilder::ApplyOverrides(SceneObject& instance, const Json& entry,
+                                         const std::string& path) {
+    const auto overrides = entry.find("overrides");
+    if (overrides == entry.end()) return {};
+    const std::string where = Join(path, "overrides");
+    const auto prefab = entry.find("prefab");
+    if (prefab == entry.end())
+        return context_.Error(where, "overrides change a prefab instance: add \"prefab\"");
+    if (!overrides->is_array()) return context_.Error(where, "expected an array of overrides");
+    for (std::size_t i = 0; i < overrides->size(); ++i) {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        if (std::string e =
+                ApplyOverride(instance, prefab->get<std::string>(), (*overrides)[i], at);
+            !e.empty())
+            return e;
+    }
+    return {};
+}
+
+std::string SceneBuilder::ApplyOverride(SceneObject& instance, const std::string& prefab,
+                                        const Json& entry, const std::string& path) {
+    if (!entry.is_object())
+        return context_.Error(path, "expected {\"object\": path, \"type\": component, fields}");
+    SceneObject* target = &instance;
+    if (const auto it = entry.find("object"); it != entry.end()) {
+        if (!it->is_string())
+            return context_.Error(Join(path, "object"), "expected an object path");
+        const std::string objectPath = it->get<std::string>();
+        if (!objectPath.empty()) target = instance.FindChild(objectPath);
+        if (!target)
+            return context_.Error(Join(path, "object"),
+                                  "prefab '" + prefab + "' has no object '" + objectPath + "'");
+    }
+    const auto typeIt = entry.find("type");
+    if (typeIt == entry.end() || !typeIt->is_string())
+        return context_.Error(Join(path, "type"), "expected a component type name");
+    const std::string typeName = typeIt->get<std::string>();
+    const TypeInfo* type = engine_.types().Find(typeName);
+    if (!type)
+        return context_.Error(Join(path, "type"), "unknown component type '" + typeName + "'");
+    std::size_t index = 0;
+    if (const auto it = entry.find("index"); it != entry.end()) {
+        if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 1024)
+            return context_.Error(Join(path, "index"), "expected a component index from 0");
+        index = it->get<std::size_t>();
+    }
+    Component* component = nullptr;
+    std::size_t seen = 0;
+    for (const auto& c : target->components())
+        if (c->type() == type && seen++ == index) component = c.get();
+    if (!component) {
+        const std::string which = index ? " number " + std::to_string(index) : "";
+        return context_.Error(Join(path, "type"), "object '" + target->name() + "' of prefab '" +
+                                                      prefab + "' has no " + typeName + which);
+    }
+    void* self = type->self(*component);
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "object" || key == "type" || key == "index") continue;
+        if (key == "enabled") {
+            if (!value.is_boolean())
+                return context_.Error(Join(path, key), "expected true or false");
+            component->enabled_ = value.get<bool>();
+            continue;
+        }
+        const FieldInfo* field = type->FindField(key);
+        if (!field)
+            return context_.Error(Join(path, key), "'" + typeName + "' has no field '" + key + "'");
         if (std::string e = field->read(self, value, context_, Join(path, key)); !e.empty())
             return context_.Error(Join(path, key), e);
     }

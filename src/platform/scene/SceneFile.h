@@ -4,9 +4,15 @@
 //    "position": [x,y,z], "rotation": [x,y,z] degrees | [x,y,z,w], "scale": [x,y,z],
 //    "components": [{"type": "ObjectPooler", "enabled": true, "<field>": value, ...}],
 //    "children": [object, ...],
-//    "prefab": "Coin"}            <- an instance of assets/prefabs/Coin.json; the other keys
+//    "prefab": "Coin",            <- an instance of assets/prefabs/Coin.json; the other keys
 //                                    override its name, flags and transform and add components
 //                                    and children
+//    "overrides": [{"object": "Idle", "type": "MeshRenderer", "color": "#ffcc00"}]}
+//                                 <- field values for components inside the instance: the object
+//                                    by its path below the instance root ("" or absent: the root;
+//                                    "a/b" walks down), the component by type (and "index" among
+//                                    several of that type, default 0), then fields as in
+//                                    "components" ("enabled" too). Only with "prefab".
 // References name an object by its "id" in the same file, or a prefab as {"prefab": "Name"}.
 // Limits (DataLimits.h): objects nest at most limits::kObjectDepth levels (a prefab instance with
 // its template's levels) and one file builds at most limits::kObjectsPerFile objects; positions
@@ -68,6 +74,10 @@ private:
     };
     std::string Build(const Work& work);
     std::string ReadComponent(SceneObject& object, const Json& entry, const std::string& path);
+    // The "overrides" of a prefab instance, applied to the fresh copy before its own components.
+    std::string ApplyOverrides(SceneObject& instance, const Json& entry, const std::string& path);
+    std::string ApplyOverride(SceneObject& instance, const std::string& prefab, const Json& entry,
+                              const std::string& path);
     std::string ReadObjectHeader(SceneObject& object, const Json& entry, const std::string& path,
                                  bool fromPrefab);
     static Count CountObjects(const Json& entry);

@@ -1,0 +1,16 @@
+#include "round/RoundTypes.h"
+
+#include "round/Kostil.h"
+#include "round/Level.h"
+#include "round/LevelsController.h"
+
+namespace ps {
+
+void RegisterRoundTypes() {
+    auto& types = TypeRegistry::Global();
+    types.Register<Level>("Level");
+    types.Register<LevelsController>("LevelsController");
+    types.Register<Kostil>("Kostil");
+}
+
+}  // namespace ps

@@ -1,0 +1,6 @@
+// Registers the round flow's component types with the type registry.
+#pragma once
+
+namespace ps {
+void RegisterRoundTypes();
+}
