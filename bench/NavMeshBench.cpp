@@ -1,9 +1,9 @@
 // Navigation figures on a 50 x 50 m arena (a floor box, four walls, 40 or 80 props: turned
 // crates, balls and standing barrels, seeded):
-//   - building the mesh when the level is activated, one tile or 16 m tiles, by partition;
-//     goal <= 10 ms for 40 props;
-//   - loading the same mesh baked ahead of time (the tiles' Detour data copied back in), the
-//     alternative to building at activation;
+//   - building the mesh when the level is activated, one tile or tiles of 12 m (the default, 48
+//     cells of 0.25 m), by partition; goal <= 10 ms for 40 props;
+//   - loading the same mesh already baked (its tiles copied back in, as from this run's cache
+//     or an asset baked ahead of time), the alternative to building at activation;
 //   - rebuilding the tiles under one prop that broke (its collider switched off);
 //   - one crowd update with 6 / 24 / 64 agents through NavigationWorld, next to raw DetourCrowd
 //     calls doing the same work (same mesh, same agents, same destinations, positions written
@@ -12,12 +12,9 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -105,7 +102,6 @@ NavGeometry ArenaGeometry(int props) {
 
 NavMeshSettings Settings(int tileSize, NavPartition partition) {
     NavMeshSettings s;
-    if (const char* cs = std::getenv("NAV_CS")) s.cellSize = std::atof(cs);
     s.tileSize = tileSize;
     s.partition = partition;
     return s;
@@ -140,53 +136,36 @@ void NavMeshBuildArena(benchmark::State& state) {
                                PartitionName(settings.partition)));
 }
 BENCHMARK(NavMeshBuildArena)
-    ->ArgsProduct({{40, 80}, {256, 128, 100, 64}, {0, 1, 2}})
+    ->ArgsProduct({{40, 80}, {256, 48}, {0, 1, 2}})
+    ->Args({40, 64, 1})
+    ->Args({40, 32, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The tiles of a built mesh as a baked asset would keep them.
-struct BakedMesh {
-    dtNavMeshParams params{};
-    std::vector<std::vector<unsigned char>> tiles;
-};
-
-BakedMesh Bake(const NavMesh& mesh) {
-    BakedMesh baked;
-    baked.params = *mesh.detour().getParams();
-    const dtNavMesh& nav = mesh.detour();
-    for (int i = 0; i < nav.getMaxTiles(); ++i) {
-        const dtMeshTile* tile = nav.getTile(i);
-        if (tile && tile->header) baked.tiles.emplace_back(tile->data, tile->data + tile->dataSize);
-    }
-    return baked;
-}
-
-// Loading a baked mesh: a fresh dtNavMesh and a copy of every tile (as read from a file).
+// Loading the mesh baked earlier instead of building it: what activation costs when the tiles
+// are at hand (this run's cache of built meshes; an asset baked ahead of time would be read into
+// the same copies): the input compared, the tiles copied in, the query made.
 void NavMeshLoadBaked(benchmark::State& state) {
     const NavGeometry geometry = ArenaGeometry(static_cast<int>(state.range(0)));
-    auto mesh = NavMesh::Build(geometry,
-                               Settings(static_cast<int>(state.range(1)), NavPartition::Monotone));
-    const BakedMesh baked = Bake(**mesh);
+    const NavMeshSettings settings =
+        Settings(static_cast<int>(state.range(1)), NavPartition::Monotone);
+    NavMeshCache cache;
+    auto first = NavMesh::Build(geometry, settings, &cache);
     std::size_t bytes = 0;
-    for (const auto& t : baked.tiles) bytes += t.size();
     for (auto _ : state) {
-        dtNavMesh* nav = dtAllocNavMesh();
-        nav->init(&baked.params);
-        for (const auto& t : baked.tiles) {
-            auto* data = static_cast<unsigned char*>(dtAlloc(t.size(), DT_ALLOC_PERM));
-            std::memcpy(data, t.data(), t.size());
-            nav->addTile(data, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr);
+        auto mesh = NavMesh::Build(geometry, settings, &cache);
+        if (!mesh || !(*mesh)->loadedFromCache()) {
+            state.SkipWithError("the baked tiles were not used");
+            return;
         }
-        dtNavMeshQuery* query = dtAllocNavMeshQuery();
-        query->init(nav, 2048);
-        benchmark::DoNotOptimize(nav);
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(nav);
+        benchmark::DoNotOptimize(mesh);
     }
+    for (const auto& tile : *cache.Find(NavMeshCache::KeyOf(geometry, settings)))
+        bytes += tile.size();
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.SetLabel(fmt::format("{} props, tiles of {} cells (reference: build at activation)",
+    state.SetLabel(fmt::format("{} props, tiles of {} cells (reference: NavMeshBuildArena)",
                                state.range(0), state.range(1)));
 }
-BENCHMARK(NavMeshLoadBaked)->ArgsProduct({{40, 80}, {256, 64}})->Unit(benchmark::kMillisecond);
+BENCHMARK(NavMeshLoadBaked)->ArgsProduct({{40, 80}, {256, 48}})->Unit(benchmark::kMicrosecond);
 
 // A prop breaks: its obstacle goes and the tiles under it are rebuilt (then it comes back, so
 // every iteration does the same work; the figure is per rebuild).
@@ -204,9 +183,17 @@ void NavMeshRebuildBrokenProp(benchmark::State& state) {
         tiles = nav.RebuildPendingTiles(64);
     }
     state.counters["tiles_per_rebuild"] = tiles;
+    state.counters["per_tile"] =
+        benchmark::Counter(static_cast<double>(tiles) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(fmt::format("tiles of {} cells", state.range(0)));
 }
-BENCHMARK(NavMeshRebuildBrokenProp)->Arg(256)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NavMeshRebuildBrokenProp)
+    ->Arg(256)
+    ->Arg(64)
+    ->Arg(48)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
 
 // --- crowd: ours and raw ----------------------------------------------------------------------
 

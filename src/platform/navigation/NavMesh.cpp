@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include <fmt/format.h>
+#include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
@@ -30,8 +32,9 @@ NavMesh::NavMesh(NavTileBuilder builder)
 
 NavMesh::~NavMesh() = default;
 
-tl::expected<std::unique_ptr<NavMesh>, std::string> NavMesh::Build(
-    const NavGeometry& geometry, const NavMeshSettings& settings) {
+tl::expected<std::unique_ptr<NavMesh>, std::string> NavMesh::Build(const NavGeometry& geometry,
+                                                                   const NavMeshSettings& settings,
+                                                                   NavMeshCache* cache) {
     auto builder = NavTileBuilder::Create(settings, geometry);
     if (!builder) return tl::unexpected(builder.error());
     std::unique_ptr<NavMesh> nav(new NavMesh(std::move(*builder)));
@@ -51,16 +54,52 @@ tl::expected<std::unique_ptr<NavMesh>, std::string> NavMesh::Build(
     params.maxPolys = 1 << (kTileAndPolyBits - tileBits);
     if (dtStatusFailed(nav->mesh_->init(&params)))
         return tl::unexpected(std::string("dtNavMesh::init failed"));
-    for (int z = 0; z < g.tilesZ; ++z)
-        for (int x = 0; x < g.tilesX; ++x)
-            if (auto placed = nav->PlaceTile(x, z); !placed) return tl::unexpected(placed.error());
+    NavMeshCache::Bytes key;
+    const std::vector<NavMeshCache::Bytes>* cached = nullptr;
+    if (cache) {
+        key = NavMeshCache::KeyOf(geometry, settings);
+        cached = cache->Find(key);
+    }
+    if (cached) {
+        for (const auto& tile : *cached)
+            if (auto added = nav->AddTileCopy(tile); !added) return tl::unexpected(added.error());
+        nav->fromCache_ = true;
+    } else {
+        for (int z = 0; z < g.tilesZ; ++z)
+            for (int x = 0; x < g.tilesX; ++x)
+                if (auto placed = nav->PlaceTile(x, z); !placed)
+                    return tl::unexpected(placed.error());
+    }
     if (nav->polygonCount() == 0)
         return tl::unexpected(std::string(
             "nothing is walkable: the floor is covered by obstacles, too steep, or narrower than "
             "two agent radii"));
     if (dtStatusFailed(nav->query_->init(nav->mesh_.get(), kQueryNodes)))
         return tl::unexpected(std::string("dtNavMeshQuery::init failed"));
+    if (cache && !cached) cache->Store(std::move(key), nav->TileBytes());
     return nav;
+}
+
+tl::expected<void, std::string> NavMesh::AddTileCopy(const std::vector<unsigned char>& tile) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (!data) return tl::unexpected(std::string("out of memory"));
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(
+            mesh_->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return tl::unexpected(std::string("a cached tile did not fit the mesh"));
+    }
+    return {};
+}
+
+std::vector<std::vector<unsigned char>> NavMesh::TileBytes() const {
+    std::vector<std::vector<unsigned char>> tiles;
+    const dtNavMesh& mesh = *mesh_;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (tile && tile->header) tiles.emplace_back(tile->data, tile->data + tile->dataSize);
+    }
+    return tiles;
 }
 
 tl::expected<void, std::string> NavMesh::PlaceTile(int x, int z) {

@@ -14,6 +14,7 @@
 #include <tl/expected.hpp>
 
 #include "platform/navigation/NavGeometry.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavMeshSettings.h"
 #include "platform/navigation/NavTileBuilder.h"
 
@@ -27,10 +28,12 @@ using NavPolyRef = unsigned int;  // Detour's dtPolyRef (32 bits in this build)
 
 class NavMesh {
 public:
-    // Builds every tile; the error names what kept the mesh from being built (settings out of
-    // range, no floor, a level too large, nothing walkable).
+    // Builds every tile, or copies them from `cache` when it holds a mesh built from exactly this
+    // input (and stores the new tiles there otherwise). The error names what kept the mesh from
+    // being built (settings out of range, no floor, a level too large, nothing walkable).
     static tl::expected<std::unique_ptr<NavMesh>, std::string> Build(
-        const NavGeometry& geometry, const NavMeshSettings& settings);
+        const NavGeometry& geometry, const NavMeshSettings& settings,
+        NavMeshCache* cache = nullptr);
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
@@ -58,10 +61,14 @@ public:
 
     int tileCount() const;
     int polygonCount() const;
+    // The tiles came from the cache rather than from Recast.
+    bool loadedFromCache() const { return fromCache_; }
 
 private:
     NavMesh(NavTileBuilder builder);
     tl::expected<void, std::string> PlaceTile(int x, int z);
+    tl::expected<void, std::string> AddTileCopy(const std::vector<unsigned char>& data);
+    std::vector<std::vector<unsigned char>> TileBytes() const;
 
     NavTileBuilder builder_;
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
@@ -71,6 +78,7 @@ private:
     std::vector<char> queued_;  // per tile
     std::vector<int> queue_;    // tile indices x + z * tilesX, in the order they were queued
     std::uint64_t generation_ = 0;
+    bool fromCache_ = false;
 };
 
 }  // namespace ps

@@ -40,7 +40,7 @@ struct NavMeshSettings {
     float maxSlope = 45.0f;    // steepest walkable floor [degrees; 0-85]
     float cellSize = 0.25f;    // horizontal voxel edge [m; 0.02-2]
     float cellHeight = 0.1f;   // vertical voxel edge [m; 0.01-2]
-    int tileSize = 64;  // tile edge [cells; 16-1024]; a level smaller than one tile is one tile
+    int tileSize = 48;         // tile edge [cells; 16-1024]: a broken prop rebuilds 1-4 tiles
     NavPartition partition = NavPartition::Monotone;
     // Half sizes of the boxes searched for the mesh point nearest to an agent being placed
     // (enable, Warp, moved by other code) and to a destination. [m; each 0.01-100]

@@ -99,7 +99,8 @@ bool NavigationWorld::BuildFrom(NavMeshSurface& surface) {
     tl::expected<std::unique_ptr<NavMesh>, std::string> built = tl::unexpected(std::string(
         "found no floor: no enabled static BoxCollider on its floor layers and no floor box "
         "(floorSize)"));
-    if (!scene.geometry.floors.empty()) built = NavMesh::Build(scene.geometry, surface.settings);
+    if (!scene.geometry.floors.empty())
+        built = NavMesh::Build(scene.geometry, surface.settings, &NavMeshCache::Global());
     ClearMesh();
     if (!built) {
         surface.lastError_ = built.error();
@@ -120,9 +121,9 @@ bool NavigationWorld::BuildFrom(NavMeshSurface& surface) {
     surface.lastError_.clear();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    log::Info("'{}': navigation mesh of {} tiles, {} polygons and {} obstacles built in {:.1f} ms",
+    log::Info("'{}': navigation mesh of {} tiles, {} polygons and {} obstacles {} in {:.1f} ms",
               surface.object().name(), mesh_->tileCount(), mesh_->polygonCount(), obstacles_.size(),
-              ms);
+              mesh_->loadedFromCache() ? "copied from this run's cache" : "built", ms);
     for (NavMeshAgent* agent : agents_)
         if (Place(*agent, agent->object().position(), true) && agent->hasDestination_) {
             agent->arrived_ = false;

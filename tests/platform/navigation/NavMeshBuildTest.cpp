@@ -338,6 +338,7 @@ TEST(NavMeshBuild, ReloadingTheLevelBuildsAFreshMeshAndPlacesItsAgents) {
         world.LoadScene("Game", level);
         auto* agent = world.engine().FindFirst<NavMeshAgent>();
         ASSERT_TRUE(agent && agent->isOnNavMesh());
+        EXPECT_EQ(world.mesh()->loadedFromCache(), round == 1);  // the same level again
         EXPECT_FALSE(world.mesh()->Covers({2, 0, 0}, 0.3f));
         auto* crate = world.engine().FindObject("Crate")->GetComponent<BoxCollider>();
         crate->SetEnabled(false);  // broken in this round only
