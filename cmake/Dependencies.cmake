@@ -17,15 +17,16 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 find_path(PCG_INCLUDE_DIR pcg_random.hpp REQUIRED)
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
 # Recast/Detour ship no pkg-config or CMake file: the headers sit in the default include path
-# under recastnavigation/ (included as <recastnavigation/...>), next to four libraries.
+# under recastnavigation/ (included as <recastnavigation/...>), the libraries are found by name.
+# DetourTileCache is not used: tiles under a broken prop are rebuilt by our own builder.
 find_path(RECAST_INCLUDE_DIR recastnavigation/Recast.h REQUIRED)
-foreach(lib Recast Detour DetourCrowd DetourTileCache)
+foreach(lib Recast Detour DetourCrowd)
   find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
 endforeach()
 add_library(propstorm_recast INTERFACE)
 add_library(propstorm::recast ALIAS propstorm_recast)
-target_link_libraries(propstorm_recast INTERFACE ${RECAST_DetourCrowd_LIBRARY}
-  ${RECAST_DetourTileCache_LIBRARY} ${RECAST_Detour_LIBRARY} ${RECAST_Recast_LIBRARY})
+target_link_libraries(propstorm_recast INTERFACE
+  ${RECAST_DetourCrowd_LIBRARY} ${RECAST_Detour_LIBRARY} ${RECAST_Recast_LIBRARY})
 
 add_library(propstorm_deps INTERFACE)
 add_library(propstorm::deps ALIAS propstorm_deps)

@@ -140,7 +140,6 @@ int NavMesh::RebuildPendingTiles(int maxTiles) {
                        placed.error());
     }
     queue_.erase(queue_.begin(), queue_.begin() + count);
-    if (count > 0) ++generation_;
     return count;
 }
 

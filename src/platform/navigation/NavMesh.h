@@ -1,8 +1,8 @@
 // NavMesh: a tiled Detour navigation mesh built from a NavGeometry, with the query object that
 // puts points onto it. Build() runs Recast over every tile at once; afterwards an obstacle can be
 // switched off (a broken prop) or on again, which queues the tiles under it, and
-// RebuildPendingTiles() rebuilds a bounded number of them from the same geometry. Every rebuild
-// bumps generation(), so users holding polygon references know to look again.
+// RebuildPendingTiles() rebuilds a bounded number of them from the same geometry (polygon
+// references into a rebuilt tile go stale; DetourCrowd finds its agents' polygons again).
 // Main thread only (one instance per level; queries are const).
 #pragma once
 
@@ -51,7 +51,6 @@ public:
     // that fails to build keeps its previous polygons (the failure is logged).
     int RebuildPendingTiles(int maxTiles);
     std::size_t pendingTiles() const { return queue_.size(); }
-    std::uint64_t generation() const { return generation_; }
 
     // The mesh point nearest to `p` within the half extents [m]; false when there is none.
     bool FindNearest(const Vec3& p, const Vec3& halfExtents, NavPolyRef* ref, Vec3* point) const;
@@ -77,7 +76,6 @@ private:
     std::vector<char> active_;  // per obstacle
     std::vector<char> queued_;  // per tile
     std::vector<int> queue_;    // tile indices x + z * tilesX, in the order they were queued
-    std::uint64_t generation_ = 0;
     bool fromCache_ = false;
 };
 

@@ -46,8 +46,6 @@ public:
 
     // The current mesh, or null (no surface enabled, or its build failed).
     NavMesh* mesh() { return mesh_.get(); }
-    const NavMeshSurface* meshSource() const { return source_; }
-    std::size_t agentCount() const { return agents_.size(); }
 
 private:
     friend class NavMeshAgent;
@@ -82,7 +80,6 @@ private:
     std::unique_ptr<NavCrowd> crowd_;
     std::vector<NavObstacleSource> obstacles_;
     std::vector<NavMeshAgent*> agents_;  // enabled, in the order they were enabled
-    std::vector<Vec3> held_;             // scratch: positions of stopped agents over an update
     EventToken freedToken_ = 0;
 };
 

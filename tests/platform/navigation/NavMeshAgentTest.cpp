@@ -64,8 +64,9 @@ TEST_F(NavAgentTest, StoppedAgentHoldsStillEvenWhenPushedAndGoesOnWhenReleased) 
     agent.isStopped = true;
     world.Step();
     const Vec3 held = agent.object().position();
-    // Another agent walks straight through where it stands.
+    // Another agent, steering round nobody, walks straight through where it stands.
     NavMeshAgent& other = world.Agent("Other", held + Vec3(-3, 0, 0));
+    other.avoidance = NavAvoidance::None;
     other.SetDestination(held + Vec3(3, 0, 0));
     for (int i = 0; i < 120; ++i) {
         world.Step();
@@ -77,6 +78,8 @@ TEST_F(NavAgentTest, StoppedAgentHoldsStillEvenWhenPushedAndGoesOnWhenReleased) 
     EXPECT_TRUE(agent.SetDestination(north));  // kept for later
 
     agent.isStopped = false;
+    world.Step();  // it goes on from where it held, without a jump
+    EXPECT_LE(glm::distance(agent.object().position(), held), agent.speed / 60.0f + 1e-4f);
     EXPECT_GT(world.StepUntilArrived(agent, 900), 0);
     EXPECT_LT(Distance2D(agent.object().position(), north), 0.1f);
 }
