@@ -263,14 +263,17 @@ struct EngineCrowd {
 };
 
 // The same crowd with DetourCrowd alone: what a hand-written integration would do each frame
-// (update, arrival check, new destination, positions written to the game's transforms).
+// (final-approach settings, update, arrival check, new destination, positions written to the
+// game's transforms).
 struct RawCrowd {
     std::unique_ptr<NavMesh> mesh;
     dtCrowd* crowd = dtAllocCrowd();
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
     dtQueryFilter filter;
+    dtCrowdAgentParams params{};
     std::vector<int> slots;
     std::vector<char> going;
+    std::vector<char> near;       // in the last 3 m of a path: no velocity sampling round the edges
     std::vector<Vec3> positions;  // the game's transforms
     Random random{11};
 
@@ -290,7 +293,7 @@ struct RawCrowd {
             p.adaptiveDepth = kPresets[i][2];
             crowd->setObstacleAvoidanceParams(i, &p);
         }
-        dtCrowdAgentParams ap{};
+        dtCrowdAgentParams& ap = params;
         ap.radius = 0.4f;
         ap.height = 1.8f;
         ap.maxAcceleration = 8.0f;
@@ -310,6 +313,7 @@ struct RawCrowd {
             slots.push_back(crowd->addAgent(nearest, &ap));
             positions.push_back({nearest[0], nearest[1], nearest[2]});
             going.push_back(0);
+            near.push_back(0);
             Go(i);
         }
     }
@@ -326,6 +330,19 @@ struct RawCrowd {
         going[i] = ref && crowd->requestMoveTarget(slots[i], ref, nearest);
     }
     void Step() {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const float left =
+                going[i] ? NavCrowd::RemainingDistance(*crowd->getEditableAgent(slots[i])) : -1;
+            const char close = left >= 0 && left < 3.0f;
+            if (close == near[i]) continue;
+            near[i] = close;
+            dtCrowdAgentParams p = params;
+            if (close) {
+                p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+                p.obstacleAvoidanceType = 0;
+            }
+            crowd->updateAgentParameters(slots[i], &p);
+        }
         crowd->update(kFrame, nullptr);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             dtCrowdAgent* ag = crowd->getEditableAgent(slots[i]);
