@@ -36,7 +36,7 @@ public:
     std::int32_t count = 3;
     std::string label = "prop";
     Vec3 offset{0.0f};
-    SceneObject* target = nullptr;
+    Ref<SceneObject> target;
     static void Reflect(TypeBuilder<Payload>& t) {
         t.Field("speed", &Payload::speed);
         t.Field("count", &Payload::count);
@@ -52,11 +52,26 @@ void TickPass(benchmark::State& state) {
     for (int i = 0; i < n; ++i) engine.CreateObject("O").AddComponent<Idle>();
     engine.Frame(1.0 / 60.0);  // everything begins
     for (auto _ : state) engine.lifecycle().TickAll();
-    state.counters["per_component"] =
-        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_component"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel("goal <= 15 ns per component");
 }
 BENCHMARK(TickPass)->Arg(10000);
+
+// Reading a Ref: the generation check against the reference table, then the address.
+void RefRead(benchmark::State& state) {
+    Engine engine;
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Ref<Idle>> refs;
+    for (int i = 0; i < n; ++i) refs.emplace_back(&engine.CreateObject("O").AddComponent<Idle>());
+    for (auto _ : state) {
+        for (const Ref<Idle>& ref : refs) benchmark::DoNotOptimize(ref.get());
+    }
+    state.counters["per_read"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel("goal <= 2 ns per read");
+}
+BENCHMARK(RefRead)->Arg(1000);
 
 void RoutineResume(benchmark::State& state) {
     Engine engine;
@@ -67,8 +82,8 @@ void RoutineResume(benchmark::State& state) {
         engine.time().BeginFrame(1.0 / 60.0);
         engine.routines().ResumeFrameWaits();
     }
-    state.counters["per_resume"] =
-        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_resume"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel("goal <= 40 ns per resume");
 }
 BENCHMARK(RoutineResume)->Arg(10000);
@@ -77,7 +92,8 @@ BENCHMARK(RoutineResume)->Arg(10000);
 SceneObject& FiveObjectTemplate(Engine& engine) {
     SceneObject& root = engine.CreateObject("Effect");
     root.AddComponent<Payload>();
-    for (int i = 0; i < 4; ++i) engine.CreateObject("Part", &root).AddComponent<Payload>().target = &root;
+    for (int i = 0; i < 4; ++i)
+        engine.CreateObject("Part", &root).AddComponent<Payload>().target = &root;
     root.SetActive(false);
     return root;
 }

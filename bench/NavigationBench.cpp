@@ -38,7 +38,8 @@ void NavigationPass(benchmark::State& state, bool moving) {
         manager._player = &player;
         // A ring of props around the camera, all outside its view (sideways or behind).
         for (int i = 0; i < kMarkers; ++i) {
-            const float angle = 0.9f + 4.5f * static_cast<float>(i) / kMarkers;  // skips the view cone
+            const float angle =
+                0.9f + 4.5f * static_cast<float>(i) / kMarkers;  // skips the view cone
             SceneObject& prop = engine.CreateObject("Prop");
             prop.SetPosition({30.0f * std::sin(angle), 0.0f, 30.0f * std::cos(angle)});
             auto& marker = prop.AddComponent<OffscreenIndicator>();
@@ -53,7 +54,7 @@ void NavigationPass(benchmark::State& state, bool moving) {
             benchmark::DoNotOptimize(manager._targets.front());
         }
         int lit = 0;
-        for (auto* m : manager._targets) lit += m->enabled() ? 1 : 0;
+        for (const auto& m : manager._targets) lit += m->enabled() ? 1 : 0;
         if (lit != 1) state.SkipWithError("expected exactly one lit marker");
     }
     state.counters["goal_us"] = kGoalUs;
@@ -62,8 +63,12 @@ void NavigationPass(benchmark::State& state, bool moving) {
     StaticState::ResetAll();
 }
 
-void BM_NavigationPass_Still(benchmark::State& state) { NavigationPass(state, false); }
-void BM_NavigationPass_Moving(benchmark::State& state) { NavigationPass(state, true); }
+void BM_NavigationPass_Still(benchmark::State& state) {
+    NavigationPass(state, false);
+}
+void BM_NavigationPass_Moving(benchmark::State& state) {
+    NavigationPass(state, true);
+}
 BENCHMARK(BM_NavigationPass_Still)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NavigationPass_Moving)->Unit(benchmark::kMicrosecond);
 

@@ -11,8 +11,18 @@ PROPSTORM_PACKAGES=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libepoxy-dev libimgui-dev libstb-dev
   libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
+
+# Parallel jobs for building and testing: $JOBS when set (a whole number, 1 or more), else every
+# core. Stops the script with a message when JOBS is not a number.
+propstorm_jobs() {
+  local jobs="${JOBS:-$(nproc)}"
+  case "$jobs" in
+    ''|*[!0-9]*|0) echo "JOBS must be a whole number of parallel jobs, 1 or more (found '$jobs')" >&2; return 2 ;;
+  esac
+  echo "$jobs"
+}
 
 propstorm_install_deps() {
   local missing=()

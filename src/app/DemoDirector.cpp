@@ -12,8 +12,10 @@ namespace ps {
 
 void DemoDirector::onBegin() {
     GuiManager* gui = GuiManager::Instance();
-    screen_ = gui ? static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>()) : nullptr;
-    if (!screen_) return;
+    GameplayScreen* screen =
+        gui ? static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>()) : nullptr;
+    screen_ = screen;
+    if (!screen) return;
     gui->ShowScreen<GameplayScreen>();
     std::vector<Character*> fighters = engine().FindAll<Character>();
     screen_->SetScoreboard(fighters);
@@ -23,13 +25,19 @@ void DemoDirector::onBegin() {
 }
 
 void DemoDirector::AddScores() {
-    for (auto& [fighter, score] : table_) score += 5.0f * static_cast<float>(Random::Global().Range(0, 3));
+    for (auto& [fighter, score] : table_)
+        score += 5.0f * static_cast<float>(Random::Global().Range(0, 3));
     // Highest first; a stable sort keeps ties in their previous order, as the round's table does.
-    std::stable_sort(table_.begin(), table_.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    screen_->UpdateScoreboard(table_);
+    std::stable_sort(table_.begin(), table_.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::pair<Character*, float>> live;
+    for (const auto& [fighter, score] : table_)
+        if (Character* c = fighter.get()) live.emplace_back(c, score);
+    if (GameplayScreen* screen = screen_.get()) screen->UpdateScoreboard(live);
 }
 
 Routine DemoDirector::Loop() {
+    // The screen sits in the same scene as the director: it goes when the director does.
     for (;;) {
         for (int count = 2; count >= -1; --count) {
             screen_->SetCountdown(count);

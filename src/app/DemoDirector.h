@@ -37,8 +37,8 @@ private:
     Routine Loop();
     void AddScores();
 
-    GameplayScreen* screen_ = nullptr;
-    std::vector<std::pair<Character*, float>> table_;
+    Ref<GameplayScreen> screen_;
+    std::vector<std::pair<Ref<Character>, float>> table_;
     float coins_ = 0.0f;
 };
 

@@ -10,6 +10,11 @@
 
 namespace ps::app {
 
+bool DevOverlay::Covers(float x, float y) const {
+    const auto [left, top, width, height] = windowRect_;
+    return visible_ && x >= left && x < left + width && y >= top && y < top + height;
+}
+
 void DevOverlay::RecordFrame(float updateMs, float renderMs) {
     frameMs_[next_] = updateMs + renderMs;
     updateMs_[next_] = updateMs;
@@ -69,7 +74,11 @@ void DevOverlay::Draw(Engine& engine, int drawnMeshes) {
     ImGui::SetNextWindowPos({8, 8}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize({340, 560}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
-    if (ImGui::Begin("Developer (F1)")) {
+    const bool open = ImGui::Begin("Developer (F1)");
+    const ImVec2 position = ImGui::GetWindowPos(),
+                 size = ImGui::GetWindowSize();  // collapsed: the title bar
+    windowRect_ = {position.x, position.y, size.x, size.y};
+    if (open) {
         std::vector<float> sorted(frameMs_.begin(), frameMs_.begin() + count_);
         std::sort(sorted.begin(), sorted.end());
         const float median = sorted.empty() ? 0.0f : sorted[sorted.size() / 2];

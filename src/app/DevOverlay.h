@@ -17,6 +17,10 @@ class DevOverlay {
 public:
     void Toggle() { visible_ = !visible_; }
     bool visible() const { return visible_; }
+    // True when the overlay is shown and its window covered this point (window coordinates) in
+    // the last frame drawn. Presses there belong to the overlay; elsewhere they go to the game,
+    // also when the mouse hovered the overlay a moment before.
+    bool Covers(float x, float y) const;
     // [ms] CPU time of the last frame's update and of its drawing.
     void RecordFrame(float updateMs, float renderMs);
     void Draw(Engine& engine, int drawnMeshes);
@@ -31,6 +35,7 @@ private:
     std::array<float, kHistory> updateMs_{};
     int next_ = 0;
     int count_ = 0;
+    std::array<float, 4> windowRect_{};  // x, y, width, height of the overlay's window last drawn
     SceneObject* selected_ = nullptr;
 };
 

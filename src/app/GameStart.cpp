@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "localization/LanguageCodes.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
@@ -18,32 +19,57 @@ namespace ps::app {
 namespace {
 
 // Every scene is checked before anything is read from or written to the saved data, so a bad
-// file stops the game with a clear message and leaves the player's data as it was.
-std::string ValidateScenes(Engine& engine) {
+// file stops the game with a clear message and leaves the player's data as it was. The scene to
+// start in must be one of them.
+std::string ValidateScenes(Engine& engine, const std::string& startScene) {
     std::error_code ec;
     const auto folder = engine.assetRoot() / "scenes";
     if (!std::filesystem::is_directory(folder, ec)) return "no scenes folder at " + folder.string();
-    std::vector<std::filesystem::path> files;
+    std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        if (std::string error = engine.ValidateScene(file.stem().string()); !error.empty()) return error;
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        if (std::string error = engine.ValidateScene(name); !error.empty()) return error;
+    }
+    if (std::find(names.begin(), names.end(), startScene) == names.end()) {
+        std::string known;
+        for (const auto& name : names) known += (known.empty() ? "" : ", ") + name;
+        return "there is no scene '" + startScene + "' in " + folder.string() +
+               " (scenes: " + (known.empty() ? "none" : known) + ")";
     }
     return {};
+}
+
+// A language picked on the command line that has no texts is said once, with what is used.
+void WarnAboutLanguage(const std::optional<std::string>& lang) {
+    if (!lang || !QvTools::LanguageCodeFor(*lang).empty()) return;
+    log::Warn(
+        "--lang {}: there are no texts in that language; the game uses English ({}). "
+        "Languages: en, ru, zh (Simplified), ja, de, pt",
+        *lang, QvTools::DEFAULT_LANGUAGE_CODE);
 }
 
 }  // namespace
 
 std::unique_ptr<Engine> StartEngine(const Options& options) {
     Device::SetLanguageOverride(options.lang);
+    WarnAboutLanguage(options.lang);
     Random::Global().Seed(options.seed);
     auto engine = std::make_unique<Engine>(Engine::Config{options.assets});
-    if (std::string error = ValidateScenes(*engine); !error.empty()) {
+    if (std::string error = ValidateScenes(*engine, options.scene); !error.empty()) {
         std::fprintf(stderr, "propstorm: %s\n", error.c_str());
         return nullptr;
     }
     return engine;
+}
+
+bool StoppedByFatalError(const Engine& engine) {
+    if (!engine.fatalError()) return false;
+    // The engine logs it; it is printed here only when the log level hides errors.
+    if (!spdlog::should_log(spdlog::level::err))
+        std::fprintf(stderr, "propstorm: %s\n", engine.fatalError()->c_str());
+    return true;
 }
 
 void OpenSavedData(Engine& engine, const Options& options) {

@@ -16,6 +16,10 @@ namespace ps::app {
 // The engine with every scene checked; null (the error printed on stderr) when a scene is bad.
 std::unique_ptr<Engine> StartEngine(const Options& options);
 
+// True when the engine stopped on a fatal error (a scene that does not load); the error is on
+// stderr exactly once (the engine's log line, or printed here when the log level hides it).
+bool StoppedByFatalError(const Engine& engine);
+
 // Opens the preferences in the data directory (--data-dir, PROPSTORM_DATA_DIR or XDG).
 void OpenSavedData(Engine& engine, const Options& options);
 

@@ -1,6 +1,8 @@
 #include "app/GlWindow.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -9,9 +11,46 @@
 
 namespace ps::app {
 
+namespace {
+
+// Video drivers that draw nowhere. Without a display SDL falls back to one of them and the game
+// would run unseen for ever, so they are used only when the user names them in SDL_VIDEODRIVER.
+bool ShowsNoWindow(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// SDL_VIDEODRIVER may list several drivers, separated by commas.
+bool AskedFor(std::string_view driver) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string_view list = asked ? asked : "";
+    while (!list.empty()) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        if (SameName(list.substr(0, comma), driver)) return true;
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
+    return false;
+}
+
+}  // namespace
+
 tl::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::Open(const Config& config) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return tl::unexpected(std::string("cannot initialise the display: ") + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && ShowsNoWindow(driver) && !AskedFor(driver)) {
+        std::string error = std::string("SDL found no display, only its '") + driver +
+                            "' video driver, which shows no window (SDL_VIDEODRIVER=" + driver +
+                            " uses it anyway)";
+        SDL_Quit();
+        return tl::unexpected(error);
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         log::Warn("input: no game controller support ({})", SDL_GetError());
 

@@ -23,6 +23,8 @@ public:
     };
 
     // Initialises SDL video and opens the window; the error says why (no display, no GL 3.3).
+    // A video driver that shows nothing (SDL's offscreen, dummy and evdev fallbacks when there is
+    // no display) counts as no display unless SDL_VIDEODRIVER names it.
     static tl::expected<std::unique_ptr<GlWindow>, std::string> Open(const Config& config);
     ~GlWindow();
     GlWindow(const GlWindow&) = delete;

@@ -3,12 +3,16 @@
 #include "app/GameStart.h"
 
 #include <cstdio>
+#include <string_view>
+#include <typeindex>
 
 #include <fmt/format.h>
 #include <xxhash.h>
 
+#include "localization/LanguageCodes.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
+#include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Engine.h"
 
 namespace ps::app {
@@ -21,18 +25,45 @@ constexpr double kFrameTime = 1.0 / 60.0;
 
 namespace {
 
-// A hash of every object's name, flags and transform in hierarchy order: equal runs, equal hash.
+// A hash of the whole state the type registry can see, in hierarchy order: every object's name,
+// flags, layer, tag and transform, and every component's type, enabled flag and registered
+// fields (each written as JSON, whose text is canonical: sorted keys, shortest round-trip
+// numbers). Equal runs give equal hashes; runs that differ in any configured or saved value
+// (a score label, a charge, a colour) do not.
 std::uint64_t StateHash(Engine& engine) {
     XXH64_state_t* state = XXH64_createState();
     XXH64_reset(state, 0);
+    auto text = [&](std::string_view s) {
+        const std::uint64_t size = s.size();  // the length first, so "ab"+"c" and "a"+"bc" differ
+        XXH64_update(state, &size, sizeof size);
+        XXH64_update(state, s.data(), s.size());
+    };
+    auto bytes = [&](const auto& value) { XXH64_update(state, &value, sizeof value); };
+    const TypeRegistry& types = TypeRegistry::Global();
     auto visit = [&](auto& self, const SceneObject& o) -> void {
-        XXH64_update(state, o.name().data(), o.name().size());
-        const bool active = o.activeSelf();
-        XXH64_update(state, &active, sizeof active);
-        const Vec3 p = o.localPosition();
-        const Quat r = o.localRotation();
-        XXH64_update(state, &p, sizeof p);
-        XXH64_update(state, &r, sizeof r);
+        text(o.name());
+        text(o.tag());
+        bytes(o.activeSelf());
+        bytes(o.layer());
+        bytes(o.localPosition());
+        bytes(o.localRotation());
+        bytes(o.localScale());
+        for (const auto& component : o.components()) {
+            bytes(component->enabled());
+            const TypeInfo* type = types.Find(std::type_index(typeid(*component)));
+            if (!type) {
+                text(typeid(*component).name());
+                continue;
+            }
+            text(type->name);
+            const void* fields = type->self(*component);
+            for (const FieldInfo& field : type->fields) {
+                text(field.name);
+                text(field.write(fields).dump());
+            }
+        }
+        const std::uint64_t children = o.children().size();
+        bytes(children);
         for (const SceneObject* child : o.children()) self(self, *child);
     };
     for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()})
@@ -54,17 +85,15 @@ int RunHeadless(const Options& options) {
     engine.LoadScene(options.scene);
     for (int frame = 0; frame < options.frames; ++frame) {
         engine.Frame(kFrameTime);
-        if (engine.fatalError()) {
-            std::fprintf(stderr, "propstorm: %s\n", engine.fatalError()->c_str());
-            return 2;
-        }
+        if (StoppedByFatalError(engine)) return 2;
     }
-    std::printf("%s\n", fmt::format("headless: {} frames, {:.2f} game s, scene {}, {} objects, seed {}, "
-                                    "language {}, state {:016x}",
-                                    options.frames, engine.time().time(), engine.activeScene().name(),
-                                    engine.objectCount(), options.seed, Device::SystemLanguage(),
-                                    StateHash(engine))
-                            .c_str());
+    std::printf("%s\n",
+                fmt::format("headless: {} frames, {:.2f} game s, scene {}, {} objects, seed {}, "
+                            "language {} (texts {}), state {:016x}",
+                            options.frames, engine.time().time(), engine.activeScene().name(),
+                            engine.objectCount(), options.seed, Device::SystemLanguage(),
+                            QvTools::DeviceLanguageCode(), StateHash(engine))
+                    .c_str());
     return 0;
 }
 

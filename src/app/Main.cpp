@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/WindowedRunner.h"
 #include "game/GameTypes.h"
+#include "platform/audio/OpenAlBackend.h"
 #include "platform/core/Log.h"
 
 #ifndef PROPSTORM_NO_CRASH_HANDLER
@@ -20,6 +21,7 @@ backward::SignalHandling crashReporter;  // prints a stack trace if the game cra
 int main(int argc, char** argv) {
     ps::app::Options options;
     if (auto exitCode = ps::app::ParseOptions(argc, argv, options)) return *exitCode;
+    if (!options.headless) ps::OpenAlBackend::QuietDriverMessages();  // before any thread starts
     ps::log::SetLevel(options.logLevel);
     ps::RegisterGameTypes();
     ps::RegisterAppTypes();

@@ -1,27 +1,77 @@
 #include "app/Options.h"
 
+#include <charconv>
+#include <limits>
+
 #include <CLI/CLI.hpp>
 
 namespace ps::app {
 
+namespace {
+
+// A seed is a plain decimal number: no sign (a "-1" would wrap to 2^64 - 1), nothing after it.
+std::string CheckSeed(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return "a seed is a whole number from 0 to " +
+               std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", found '" + text + "'";
+    return {};
+}
+
+}  // namespace
+
+bool IsSceneName(std::string_view name) {
+    if (name.empty()) return false;
+    for (const char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && c != '-') return false;
+    }
+    return true;
+}
+
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     CLI::App cli{"Propstorm: smash the arena's props before the others do."};
     cli.add_flag("--headless", options.headless, "Run without window or audio device");
-    auto* frames = cli.add_option("--frames", options.frames, "Frames to run, then exit")->check(CLI::PositiveNumber);
-    cli.add_option("--scene", options.scene, "Scene to start in (assets/scenes/<NAME>.json)");
-    cli.add_option("--screenshot", options.screenshot,
-                   "Render --frames frames at a fixed 1/60 s, write the last one as PNG and exit");
-    cli.add_flag("--report-timing", options.reportTiming, "Print the median frame time and peak memory at exit");
+    auto* frames = cli.add_option("--frames", options.frames, "Frames to run, then exit")
+                       ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    cli.add_option("--scene", options.scene,
+                   "Scene to start in: the name of a file assets/scenes/<NAME>.json")
+        ->check(CLI::Validator(
+            [](std::string& name) -> std::string {
+                if (IsSceneName(name)) return {};
+                return "'" + name +
+                       "' is not a scene name: scene names are made of letters, digits, '_' and "
+                       "'-'";
+            },
+            "NAME"));
+    auto* screenshot = cli.add_option(
+        "--screenshot", options.screenshot,
+        "Render --frames frames at a fixed 1/60 s, write the last one as PNG and exit");
+    cli.add_flag("--report-timing", options.reportTiming,
+                 "Print the median frame time and peak memory at exit");
     cli.add_flag("--ui-sample", options.uiSample, "Draw a hand-built sample UI over the scene");
-    cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
-    cli.add_option("--lang", options.lang, "Language code (en, ru, de, es, zh, ja, ...)");
+    std::string seed;
+    cli.add_option("--seed", seed, "Seed of the game's random numbers (0 to 2^64 - 1)")
+        ->check(CLI::Validator([](std::string& text) { return CheckSeed(text); }, "UINT"));
+    cli.add_option(
+        "--lang", options.lang,
+        "Language of the texts: en, ru, zh (Simplified Chinese), ja, de or pt; any other, "
+        "zh-TW included, shows English");
     cli.add_option("--data-dir", options.dataDir, "Folder for saved preferences");
     cli.add_option("--assets", options.assets, "Folder holding scenes, prefabs and configs");
-    cli.add_option("--log-level", options.logLevel, "info, warn, error or off")
+    cli.add_option("--log-level", options.logLevel,
+                   "debug, info, warn, error or off (default info)")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
     try {
         cli.parse(argc, argv);
         options.framesSet = frames->count() > 0;
+        if (!seed.empty()) std::from_chars(seed.data(), seed.data() + seed.size(), options.seed);
+        if (screenshot->count() > 0 && options.framesSet && options.frames == 0)
+            throw CLI::ValidationError("--screenshot",
+                                       "needs at least one frame to draw; give --frames 1 or more");
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }

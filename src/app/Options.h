@@ -4,23 +4,28 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ps::app {
 
 struct Options {
     bool headless = false;
-    int frames = 600;                    // frames a headless run lasts [Limit: >= 1]
-    std::uint64_t seed = 1;
+    int frames = 600;                    // frames a headless run lasts [Limit: >= 0]
+    std::uint64_t seed = 1;              // [Limit: 0 .. 2^64 - 1], no sign
     std::optional<std::string> lang;     // overrides the locale environment
     std::optional<std::string> dataDir;  // overrides PROPSTORM_DATA_DIR and XDG
     std::string assets;                  // empty: the build's asset folder
     std::string logLevel = "info";
     bool framesSet = false;              // --frames was given (a windowed run then stops after them)
-    std::string scene = "Loading";       // the scene the game starts in
+    std::string scene = "Loading";       // the scene the game starts in (IsSceneName)
     std::string screenshot;              // windowed: write the last frame here as PNG, then exit
     bool reportTiming = false;           // windowed: print the median frame time and peak RSS at exit
     bool uiSample = false;               // windowed: draw a hand-built UI over the scene
 };
+
+// A scene is named by its file assets/scenes/<name>.json: letters, digits, '_' and '-' only, so a
+// name can never reach outside the scenes folder.
+bool IsSceneName(std::string_view name);
 
 // Parses argv; returns the exit code to stop with (0 for --help) when the program should not run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options);

@@ -76,8 +76,9 @@ int SdlInput::FingerIndex(std::int64_t finger, bool allocate) {
     return index;
 }
 
-void SdlInput::Handle(const SDL_Event& e, Engine& engine, bool uiCapturesPointer) {
-    const float w = static_cast<float>(Device::ScreenWidth()), h = static_cast<float>(Device::ScreenHeight());
+void SdlInput::Handle(const SDL_Event& e, Engine& engine, bool pressOnOverlay) {
+    const float w = static_cast<float>(Device::ScreenWidth()),
+                h = static_cast<float>(Device::ScreenHeight());
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -89,7 +90,10 @@ void SdlInput::Handle(const SDL_Event& e, Engine& engine, bool uiCapturesPointer
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             Input::SetMouseButton(MapButton(e.button.button), down);
             if (e.button.button != SDL_BUTTON_LEFT) break;
-            if (down && uiCapturesPointer) break;
+            if (down)
+                log::Debug("input: mouse press at ({}, {}) {}", e.button.x, e.button.y,
+                           pressOnOverlay ? "on the developer overlay" : "to the game");
+            if (down && pressOnOverlay) break;
             if (!down && !mouseDown_) break;
             mouseDown_ = down;
             Push(engine, PointerEvent::kMouseId, down ? PointerEvent::Phase::Down : PointerEvent::Phase::Up,

@@ -23,9 +23,9 @@ public:
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
 
-    // Feeds one event. `uiCapturesPointer`: the developer overlay has the mouse, so the game
-    // gets no pointer events from it.
-    void Handle(const SDL_Event& event, Engine& engine, bool uiCapturesPointer);
+    // Feeds one event. `pressOnOverlay`: a mouse press that landed on the developer overlay; the
+    // game gets nothing of that press (its drag and release stay with the overlay too).
+    void Handle(const SDL_Event& event, Engine& engine, bool pressOnOverlay);
     // After all events of the frame: reads the stick and advances the axes.
     void EndEvents(float dt);
 

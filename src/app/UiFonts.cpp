@@ -34,12 +34,16 @@ std::string FindFontFile(const std::string& family) {
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string path;
     if (match) {
-        FcChar8* file = nullptr;
+        // fontconfig always matches something; only a font of the asked family counts. A font
+        // lists its family in several languages, the one of the user's locale first (under
+        // zh_CN "文泉驿微米黑" before "WenQuanYi Micro Hei"), so every name is compared.
+        bool asked = false;
         FcChar8* found = nullptr;
-        // fontconfig always matches something; only a font of the asked family counts.
-        if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
-            Lower(reinterpret_cast<const char*>(found)) == Lower(family) &&
-            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        for (int i = 0; !asked && FcPatternGetString(match, FC_FAMILY, i, &found) == FcResultMatch;
+             ++i)
+            asked = Lower(reinterpret_cast<const char*>(found)) == Lower(family);
+        FcChar8* file = nullptr;
+        if (asked && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
             path = reinterpret_cast<const char*>(file);
         FcPatternDestroy(match);
     }

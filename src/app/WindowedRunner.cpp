@@ -136,21 +136,30 @@ int RunWindowed(const Options& options) {
         last = start;
         const double delta = fixedStep ? kFixedFrame : realDelta;
 
-        // Events: the overlay and ImGui see them first; the game gets the rest.
+        // Events: ImGui sees them all; a press on the overlay's window is the overlay's, judged
+        // by where the press is (ImGui's own capture flag is a frame old: a mouse that jumps
+        // from the overlay to the stick and presses in one frame would lose the press).
+        // Esc or closing the window quits.
         Input::BeginFrame();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) running = false;
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen(*window);
-            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat) overlay.Toggle();
-            input.Handle(event, engine, overlay.visible() && ImGui::GetIO().WantCaptureMouse);
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                UpdateScreen(*window);
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+                if (event.key.keysym.sym == SDLK_F1) overlay.Toggle();
+                if (event.key.keysym.sym == SDLK_ESCAPE) running = false;
+            }
+            const bool onOverlay = event.type == SDL_MOUSEBUTTONDOWN &&
+                                   overlay.Covers(static_cast<float>(event.button.x),
+                                                  static_cast<float>(event.button.y));
+            input.Handle(event, engine, onOverlay);
         }
         input.EndEvents(static_cast<float>(delta));
 
         engine.Frame(delta);
-        if (engine.fatalError()) {
-            std::fprintf(stderr, "propstorm: %s\n", engine.fatalError()->c_str());
+        if (StoppedByFatalError(engine)) {
             exitCode = 2;
             break;
         }

@@ -23,22 +23,30 @@ void LinesPool::_SpawnNewItem() {
     }
     SceneObject& copy = engine().Instantiate(*m_objectToPool, {.inactive = true});
     auto& poolable = copy.AddComponent<Poolable>();
-    poolable.m_prefab = m_objectToPool;
+    poolable.m_prefab = m_objectToPool.get();
     poolable.m_pool = this;
     poolable.ReturnToPool();
 }
 
 SceneObject* LinesPool::QueueLine() {
+    // A free copy that someone else destroyed is dropped, never handed out.
+    while (!_pool.empty() &&
+           (!_pool.back() || _pool.back()->IsDestroyed() || _pool.back()->object().IsDestroyed()))
+        _pool.pop_back();
     if (_pool.empty()) _SpawnNewItem();
     if (_pool.empty()) return nullptr;
-    Poolable* item = _pool.back();
+    Poolable* item = _pool.back().get();
     _pool.pop_back();
+    item->SetFree(false);
     item->QueueFromPool();
     return &item->object();
 }
 
 void LinesPool::ReturnObject(Poolable& used) {
-    _pool.push_back(&used);
+    if (!used.isFree()) {  // a copy given back twice is filed once
+        used.SetFree(true);
+        _pool.emplace_back(&used);
+    }
     used.object().SetParent(&object(), false);
 }
 

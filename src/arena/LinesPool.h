@@ -11,7 +11,7 @@ namespace ps {
 
 class LinesPool : public Component, public IPool {
 public:
-    SceneObject* m_objectToPool = nullptr;
+    Ref<SceneObject> m_objectToPool;
     std::int32_t m_amountToPool = 0;
 
     // Makes m_amountToPool copies, each filed as free.
@@ -27,7 +27,7 @@ private:
     void _SpawnNewItem();
     void QueueLineOperation() { QueueLine(); }
 
-    std::vector<Poolable*> _pool;
+    std::vector<Ref<Poolable>> _pool;
 };
 
 }  // namespace ps

@@ -24,15 +24,34 @@ void ObjectPooler::Reflect(TypeBuilder<ObjectPooler>& t) {
 
 void ObjectPooler::onCreate() {
     (void)registered;
+    ObjectPooler* shared = SharedInstance;
+    if (DDOL && shared && shared != this && shared->DDOL &&
+        &shared->object().scene() == &engine().persistentScene()) {
+        _standIn = true;  // the kept pool already exists: reuse it instead of keeping another
+        return;
+    }
     SharedInstance = this;
     if (DDOL) engine().KeepAcrossLoads(object());
 }
 
-void ObjectPooler::onBegin() { StartRoutine(spawnPool()); }
+void ObjectPooler::onBegin() {
+    StartRoutine(_standIn ? forwardFilled() : spawnPool());
+}
 
 void ObjectPooler::onDestroyed() {
     // Nothing may reach a pooler that is gone.
     if (SharedInstance == this) SharedInstance = nullptr;
+}
+
+// A stand-in's scene still hears that the pool is filled, once, as it would have from its own.
+Routine ObjectPooler::forwardFilled() {
+    for (;;) {
+        ObjectPooler* shared = SharedInstance;
+        if (!shared || shared->isFilled()) break;
+        co_await NextFrame();
+    }
+    _filled = true;
+    poolFilledEvent.Raise();
 }
 
 Routine ObjectPooler::spawnPool() {
@@ -60,9 +79,19 @@ void ObjectPooler::_SpawnNewItem(SceneObject& prefab) {
     poolable.ReturnToPool();
 }
 
+std::uint64_t ObjectPooler::KeyOf(const SceneObject* prefab) {
+    const RefSlot slot = prefab ? prefab->refSlot() : RefSlot{};
+    return (std::uint64_t{slot.index} << 32) | slot.generation;
+}
+
 void ObjectPooler::ReturnObject(Poolable& used) {
-    _pools[used.m_prefab].push_back(&used);
-    const std::string& groupName = used.m_prefab ? used.m_prefab->name() : used.object().name();
+    SceneObject* prefab = used.m_prefab.get();
+    // A copy given back twice (returned early, then by its timer) is filed once.
+    if (!used.isFree()) {
+        used.SetFree(true);
+        _pools[KeyOf(prefab)].emplace_back(&used);
+    }
+    const std::string& groupName = prefab ? prefab->name() : used.object().name();
     SceneObject* group = nullptr;
     for (SceneObject* child : object().children())
         if (child->name() == groupName) {
@@ -78,13 +107,16 @@ SceneObject* ObjectPooler::QueueObject(SceneObject* prefab, const Vec3& pos, con
         log::Error("ObjectPooler '{}': QueueObject without a template", object().name());
         return nullptr;
     }
-    auto it = _pools.find(prefab);
-    if (it == _pools.end() || it->second.empty()) {
-        _SpawnNewItem(*prefab);
-        it = _pools.find(prefab);
-    }
-    Poolable* item = it->second.back();
-    it->second.pop_back();
+    std::vector<Ref<Poolable>>& free = _pools[KeyOf(prefab)];
+    // A free copy that someone else destroyed is dropped, never handed out.
+    while (!free.empty() &&
+           (!free.back() || free.back()->IsDestroyed() || free.back()->object().IsDestroyed()))
+        free.pop_back();
+    if (free.empty()) _SpawnNewItem(*prefab);
+    if (free.empty()) return nullptr;
+    Poolable* item = free.back().get();
+    free.pop_back();
+    item->SetFree(false);
     if (SqrLength(pos - Vec3(0.0f)) >= 9.9999994e-11f) item->object().SetPosition(pos);
     if (!(rot.x == 0.0f && rot.y == 0.0f && rot.z == 0.0f && rot.w == 0.0f))
         item->object().SetRotation(rot);

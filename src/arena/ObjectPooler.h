@@ -2,6 +2,9 @@
 // time by a routine started at onBegin (optionally one copy per frame), it raises poolFilledEvent
 // once when done. QueueObject hands out the most recently returned copy of a template (making one
 // when none is free); copies stay children of a per-template group object under the pooler.
+// A pooler that is kept across scene loads is made once: a later one that would also be kept
+// (the loading scene entered again) stays in its own scene, serves nothing and forwards the
+// shared pool's filled event to its own scene's callbacks.
 #pragma once
 
 #include <unordered_map>
@@ -14,7 +17,7 @@
 namespace ps {
 
 struct ObjectPoolItem {
-    SceneObject* objectToPool = nullptr;
+    Ref<SceneObject> objectToPool;
     std::int32_t amountToPool = 0;
 
     static void Reflect(FieldTable<ObjectPoolItem>& t);
@@ -39,15 +42,21 @@ public:
     void onCreate() override;
     void onBegin() override;
     void onDestroyed() override;
+    // Set when a kept pooler already existed at onCreate: this one stands aside.
+    bool isStandIn() const { return _standIn; }
 
     static void Reflect(TypeBuilder<ObjectPooler>& t);
 
 private:
     Routine spawnPool();
+    Routine forwardFilled();
     void _SpawnNewItem(SceneObject& prefab);
+    static std::uint64_t KeyOf(const SceneObject* prefab);
 
-    std::unordered_map<SceneObject*, std::vector<Poolable*>> _pools;
+    // Free copies by template, keyed by the template's reference slot (never a reused address).
+    std::unordered_map<std::uint64_t, std::vector<Ref<Poolable>>> _pools;
     bool _filled = false;
+    bool _standIn = false;
 };
 
 }  // namespace ps

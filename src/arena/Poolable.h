@@ -11,8 +11,8 @@ class IPool;
 
 class Poolable : public Component {
 public:
-    SceneObject* m_prefab = nullptr;
-    IPool* m_pool = nullptr;
+    Ref<SceneObject> m_prefab;
+    Ref<IPool> m_pool;
 
     // Activates the copy.
     void QueueFromPool();
@@ -20,11 +20,16 @@ public:
     void ReturnToPool();
     // ReturnToPool after `delay` game seconds.
     void ReturnWithDelay(float delay);
+    // Filed in its pool's free list (kept by the pool, so a second return files it only once).
+    bool isFree() const { return _free; }
+    void SetFree(bool free) { _free = free; }
 
     static void Reflect(TypeBuilder<Poolable>& t);
 
 private:
     Routine _ReturnDelayed(float delay);
+
+    bool _free = false;
 };
 
 }  // namespace ps

@@ -9,11 +9,13 @@ void TimeDestroyer::Reflect(TypeBuilder<TimeDestroyer>& t) {
     t.Operation("DestroyByTime", &TimeDestroyer::DestroyByTime);
 }
 
-void TimeDestroyer::onEnabled() { Invoke("DestroyByTime", _time); }
+void TimeDestroyer::onEnabled() {
+    Invoke("DestroyByTime", _time);
+}
 
 Poolable* TimeDestroyer::poolable() {
     if (!_poolable) _poolable = GetComponent<Poolable>();
-    return _poolable;
+    return _poolable.get();
 }
 
 void TimeDestroyer::DestroyByTime() {

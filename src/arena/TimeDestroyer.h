@@ -18,7 +18,7 @@ public:
     static void Reflect(TypeBuilder<TimeDestroyer>& t);
 
 private:
-    Poolable* _poolable = nullptr;
+    Ref<Poolable> _poolable;
 };
 
 }  // namespace ps

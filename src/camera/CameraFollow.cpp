@@ -43,19 +43,17 @@ void CameraFollow::onTick() {
     }
 }
 
-void CameraFollow::onDestroyed() {
-    engine().tweens().KillTarget(this);
-    CameraTargetFollower::onDestroyed();
-}
-
-void CameraFollow::MoveOffset(const Vec3& end, float duration, Ease ease, std::function<void()> onComplete) {
+void CameraFollow::MoveOffset(const Vec3& end, float duration, Ease ease,
+                              std::function<void()> onComplete) {
     auto tween = engine().tweens().TweenVec3([this] { return _offset; },
                                              [this](const Vec3& v) { _offset = v; }, end, duration);
     tween.SetEase(ease).SetTarget(this);
     if (onComplete) tween.OnComplete(std::move(onComplete));
 }
 
-void CameraFollow::WinAnim() { MoveOffset(_winOffset, _winAnimDuration, _animType, nullptr); }
+void CameraFollow::WinAnim() {
+    MoveOffset(_winOffset, _winAnimDuration, _animType, nullptr);
+}
 
 void CameraFollow::UltimateAnim(float retutnDelay) {
     const float hold = retutnDelay > 0.0f ? retutnDelay - _ultimateAnimDuration : _returnDelay;
@@ -68,6 +66,8 @@ void CameraFollow::JumpTrapAnim() {
                [this] { Invoke("ToStartPos", _returnDelay); });
 }
 
-void CameraFollow::ToStartPos() { MoveOffset(_startOffset, _ultimateAnimDuration, _animType, nullptr); }
+void CameraFollow::ToStartPos() {
+    MoveOffset(_startOffset, _ultimateAnimDuration, _animType, nullptr);
+}
 
 }  // namespace ps

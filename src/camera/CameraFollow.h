@@ -42,7 +42,6 @@ public:
 
     void onBegin() override;
     void onTick() override;
-    void onDestroyed() override;
 
     static void Reflect(TypeBuilder<CameraFollow>& t);
 

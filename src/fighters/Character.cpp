@@ -28,9 +28,10 @@ void Character::onBegin() {
 }
 
 void Character::OnEnemyDeath() {
-    const bool ultimateRunning = _ultimate->enabled();
-    if (!ultimateRunning) _ultimate->AddCharge(_ultimatePerEnemy);
-    _comboController->OnEnemyDeath(_scorePerEnemy, ultimateRunning);
+    if (!_ultimate->enabled()) _ultimate->AddCharge(_ultimatePerEnemy);
+    // Read again: the charge just added may have filled the bar and started the tornado (a
+    // computer fighter starts it on OnCharge), and then this very hit opens the combo window.
+    _comboController->OnEnemyDeath(_scorePerEnemy, _ultimate->enabled());
 }
 
 void Character::StartUltimate() {

@@ -22,13 +22,13 @@ public:
     enum class State : std::int32_t { None = 0, Death = 1, RoundEnd = 2, Go = 3 };
 
     AssetRef<CharacterConfig> _config;
-    CharacterInput* _characterInput = nullptr;
-    CharacterMove* _characterMove = nullptr;
-    CharacterAnim* _characterAnim = nullptr;
-    CharacterSounds* _characterSounds = nullptr;
-    UltimateAttack* _ultimate = nullptr;
-    CharacterWeapon* _characterWeapon = nullptr;
-    ComboController* _comboController = nullptr;
+    Ref<CharacterInput> _characterInput;
+    Ref<CharacterMove> _characterMove;
+    Ref<CharacterAnim> _characterAnim;
+    Ref<CharacterSounds> _characterSounds;
+    Ref<UltimateAttack> _ultimate;
+    Ref<CharacterWeapon> _characterWeapon;
+    Ref<ComboController> _comboController;
     float _scorePerEnemy = 5.0f;
     float _maxUltimateDuration = 5.0f;
     float _ultimatePerEnemy = 5.0f;

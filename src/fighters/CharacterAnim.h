@@ -11,7 +11,7 @@ namespace ps {
 
 class CharacterAnim : public Component {
 public:
-    AnimatorComponent* _animator = nullptr;
+    Ref<AnimatorComponent> _animator;
 
     const std::string MOVE_PARAM = "move";
     const std::string ATTACK_PARAM = "attack";

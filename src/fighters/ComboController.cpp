@@ -9,11 +9,13 @@ namespace {
 constexpr float kComboWindowSeconds = 1.0f;
 }
 
-void ComboController::onBegin() { _owner = GetComponent<Character>(); }
+void ComboController::onBegin() {
+    _owner = GetComponent<Character>();
+}
 
 void ComboController::OnEnemyDeath(float killReward, bool useCombo) {
     if (!_comboCor.IsRunning() && useCombo) _comboCor = StartRoutine(StartCombo());
-    OnScoreChanged.Raise(_owner, static_cast<float>(_comboCounter) * killReward);
+    OnScoreChanged.Raise(_owner.get(), static_cast<float>(_comboCounter) * killReward);
     _lastKillTime = static_cast<float>(engine().time().time());
 }
 

@@ -18,7 +18,7 @@ public:
     Event<Character*, float> OnScoreChanged;
 
     void OnEnemyDeath(float killReward, bool useCombo);
-    Character* Owner() const { return _owner; }
+    Character* Owner() const { return _owner.get(); }
     std::int32_t comboCounter() const { return _comboCounter; }
     bool windowOpen() const { return _comboCor.IsRunning(); }
 
@@ -32,7 +32,7 @@ private:
     float _lastKillTime = -std::numeric_limits<float>::infinity();
     std::int32_t _comboCounter = 1;
     RoutineHandle _comboCor;
-    Character* _owner = nullptr;
+    Ref<Character> _owner;
 };
 
 }  // namespace ps

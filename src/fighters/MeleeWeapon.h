@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "arena/TriggerEventReceiver.h"
 #include "fighters/CharacterWeapon.h"
 #include "fighters/IDamageReceiver.h"
 #include "fighters/WeaponAnimationTrigger.h"
@@ -13,8 +14,8 @@ namespace ps {
 
 class MeleeWeapon : public CharacterWeapon {
 public:
-    Collider* _weaponTrigger = nullptr;
-    WeaponAnimationTrigger* _eventTrigger = nullptr;
+    Ref<Collider> _weaponTrigger;
+    Ref<WeaponAnimationTrigger> _eventTrigger;
     LayerMask _layerMask;
 
     void StartAttack() override;
@@ -24,7 +25,8 @@ public:
     void AddDamageReceiver(IDamageReceiver* receiver);
     void RemoveDamageReceiver(IDamageReceiver* receiver);
     void Clear();
-    const std::vector<IDamageReceiver*>& damageReceivers() const { return _damageReceivers; }
+    // The listed receivers in order of entry; one freed since it was listed reads as empty.
+    const std::vector<Ref<IDamageReceiver>>& damageReceivers() const { return _damageReceivers; }
     bool isAttacking() const { return _attackCor.IsRunning(); }
 
     void onBegin() override;
@@ -40,9 +42,13 @@ private:
     void OnEnter(Collider& other);
     void OnExit(Collider& other);
 
-    std::vector<IDamageReceiver*> _damageReceivers;
+    std::vector<Ref<IDamageReceiver>> _damageReceivers;
     RoutineHandle _attackCor;
-    EventToken freedToken_ = 0;
+    std::uint64_t _attackStarts = 0;   // bumped by every start and end, to spot an end mid-start
+    Ref<TriggerEventReceiver> _relay;  // whose events we follow, until we are destroyed
+    EventToken _enterToken = 0;
+    EventToken _exitToken = 0;
+    EventToken _eventCompleteToken = 0;
 };
 
 }  // namespace ps

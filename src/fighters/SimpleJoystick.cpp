@@ -5,11 +5,16 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RectUtility.h"
 
 namespace ps {
+
+void SimpleJoystick::SetCurrentEventCamera(const Camera* camera) {
+    currentEventCamera_ = camera;
+}
 
 void SimpleJoystick::Reflect(TypeBuilder<SimpleJoystick>& t) {
     t.Field("MovementRange", &SimpleJoystick::MovementRange).AtLeast(0);
@@ -31,8 +36,9 @@ void SimpleJoystick::onCreate() {
     _baseTransform = JoystickBase ? JoystickBase->GetComponent<RectTransform>() : nullptr;
     _rectTransform = GetComponent<RectTransform>();
     if (!_stickTransform || !_baseTransform)
-        log::Error("SimpleJoystick on '{}': Stick and JoystickBase must be images with a RectTransform",
-                   object().name());
+        log::Error(
+            "SimpleJoystick on '{}': Stick and JoystickBase must be images with a RectTransform",
+            object().name());
 
     if (_stickTransform) _initialStickPosition = _stickTransform->anchoredPosition;
     _intermediateStickPosition = _initialStickPosition;
@@ -50,16 +56,22 @@ void SimpleJoystick::onCreate() {
 }
 
 void SimpleJoystick::onEnabled() {
-    if (!HorizintalAxis) HorizintalAxis = std::make_unique<VirtualAxis>(VirtualAxis{HorizontalAxisName, 0.0f});
-    if (!VerticalAxis) VerticalAxis = std::make_unique<VirtualAxis>(VirtualAxis{VerticalAxisName, 0.0f});
+    if (!HorizintalAxis)
+        HorizintalAxis = std::make_unique<VirtualAxis>(VirtualAxis{HorizontalAxisName, 0.0f});
+    if (!VerticalAxis)
+        VerticalAxis = std::make_unique<VirtualAxis>(VirtualAxis{VerticalAxisName, 0.0f});
     if (registered_) return;
     Input::RegisterVirtualAxis(*HorizintalAxis);
     Input::RegisterVirtualAxis(*VerticalAxis);
     registered_ = true;
 }
 
-void SimpleJoystick::onDisabled() { Unregister(); }
-void SimpleJoystick::onDestroyed() { Unregister(); }
+void SimpleJoystick::onDisabled() {
+    Unregister();
+}
+void SimpleJoystick::onDestroyed() {
+    Unregister();
+}
 
 void SimpleJoystick::Unregister() {
     if (!registered_) return;
@@ -78,9 +90,9 @@ void SimpleJoystick::OnPointerDown(const PointerEventData& event) {
     if (!_stickTransform || !_baseTransform) return;
     Vec3 stickPoint{0.0f}, basePoint{0.0f};
     const bool stickHit = ScreenPointToWorldPointInRectangle(*_stickTransform, event.position,
-                                                             currentEventCamera_, stickPoint);
+                                                             currentEventCamera_.get(), stickPoint);
     const bool baseHit = ScreenPointToWorldPointInRectangle(*_baseTransform, event.position,
-                                                            currentEventCamera_, basePoint);
+                                                            currentEventCamera_.get(), basePoint);
     if (baseHit) _baseTransform->SetPosition(basePoint);
     if (stickHit) _stickTransform->SetPosition(stickPoint);
     _intermediateStickPosition = _stickTransform->anchoredPosition;
@@ -90,12 +102,15 @@ void SimpleJoystick::OnDrag(const PointerEventData& event) {
     TakeCamera(event);
     if (!_stickTransform || !_baseTransform) return;
     Vec3 stickPoint{0.0f};
-    if (ScreenPointToWorldPointInRectangle(*_stickTransform, event.position, currentEventCamera_, stickPoint))
+    if (ScreenPointToWorldPointInRectangle(*_stickTransform, event.position,
+                                           currentEventCamera_.get(), stickPoint))
         _stickTransform->SetPosition(stickPoint);
 
     Vec2 p = _stickTransform->anchoredPosition;
-    if (!HasFlag(JoystickMoveAxis, ControlMovementDirection::Horizontal)) p.x = _intermediateStickPosition.x;
-    if (!HasFlag(JoystickMoveAxis, ControlMovementDirection::Vertical)) p.y = _intermediateStickPosition.y;
+    if (!HasFlag(JoystickMoveAxis, ControlMovementDirection::Horizontal))
+        p.x = _intermediateStickPosition.x;
+    if (!HasFlag(JoystickMoveAxis, ControlMovementDirection::Vertical))
+        p.y = _intermediateStickPosition.y;
     _stickTransform->anchoredPosition = p;
 
     const Vec2 diff = p - _intermediateStickPosition;
@@ -142,13 +157,16 @@ void SimpleJoystick::SetStickPosition(Vec2 v) {
     const Vec2 diff = _stickTransform->anchoredPosition - _intermediateStickPosition;
     const float len = glm::length(diff);
     if (len > MovementRange)
-        _stickTransform->anchoredPosition = _intermediateStickPosition + (diff / len) * MovementRange;
+        _stickTransform->anchoredPosition =
+            _intermediateStickPosition + (diff / len) * MovementRange;
 }
 
 void SimpleJoystick::Hide(bool isHidden) {
     if (JoystickBase) JoystickBase->object().SetActive(!isHidden);
 }
 
-bool SimpleJoystick::CheckDeadZone(Vec2 point) const { return glm::length(point) <= _deadZone; }
+bool SimpleJoystick::CheckDeadZone(Vec2 point) const {
+    return glm::length(point) <= _deadZone;
+}
 
 }  // namespace ps

@@ -30,9 +30,10 @@ class SimpleJoystick : public Component,
                        public IDragHandler,
                        public IPointerUpHandler {
 public:
-    // Camera for turning pointer positions into UI-plane points; taken from each event that has one.
-    const Camera* CurrentEventCamera() const { return currentEventCamera_; }
-    void SetCurrentEventCamera(const Camera* camera) { currentEventCamera_ = camera; }
+    // Camera for turning pointer positions into UI-plane points; taken from each event that has
+    // one.
+    const Camera* CurrentEventCamera() const { return currentEventCamera_.get(); }
+    void SetCurrentEventCamera(const Camera* camera);
 
     float MovementRange = 50.0f;  // [UI units] > 0, how far the knob may go from its rest point
     std::string HorizontalAxisName = "Horizontal";
@@ -41,9 +42,9 @@ public:
     bool MoveBase = true;         // with SnapsToFinger: the base follows a finger beyond the range
     bool SnapsToFinger = true;    // a press moves base and knob under the finger
     ControlMovementDirection JoystickMoveAxis = ControlMovementDirection::Both;
-    Image* JoystickBase = nullptr;
-    Image* Stick = nullptr;
-    RectTransform* TouchZone = nullptr;  // layout only
+    Ref<Image> JoystickBase;
+    Ref<Image> Stick;
+    Ref<RectTransform> TouchZone;  // layout only
 
     // The published axes; created at the first onEnabled.
     std::unique_ptr<VirtualAxis> HorizintalAxis;
@@ -82,13 +83,13 @@ private:
     void TakeCamera(const PointerEventData& event);
     void Unregister();
 
-    const Camera* currentEventCamera_ = nullptr;
+    Ref<const Camera> currentEventCamera_;
     Vec2 _initialStickPosition{0.0f};
     Vec2 _intermediateStickPosition{0.0f};
     Vec2 _initialBasePosition{0.0f};
-    RectTransform* _baseTransform = nullptr;
-    RectTransform* _stickTransform = nullptr;
-    RectTransform* _rectTransform = nullptr;
+    Ref<RectTransform> _baseTransform;
+    Ref<RectTransform> _stickTransform;
+    Ref<RectTransform> _rectTransform;
     float _oneOverMovementRange = 1.0f / 50.0f;
     Vec3 _startPosition{0.0f};
     bool _catchPointerUp = false;

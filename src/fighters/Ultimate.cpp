@@ -41,8 +41,14 @@ void UltimateMeleeAttack::Reflect(TypeBuilder<UltimateMeleeAttack>& t) {
 void UltimateMeleeAttack::onBegin() {
     SetEnabled(false);
     if (!_ultimateTrigger) return;
-    if (auto* relay = _ultimateTrigger->GetComponent<TriggerEventReceiver>())
-        relay->OnTriggerEnterAction.Subscribe([this](Collider& c) { OnEnter(c); });
+    if (auto* relay = _ultimateTrigger->GetComponent<TriggerEventReceiver>()) {
+        _relay = relay;
+        _enterToken = relay->OnTriggerEnterAction.Subscribe([this](Collider& c) { OnEnter(c); });
+    }
+}
+
+void UltimateMeleeAttack::onDestroyed() {
+    if (TriggerEventReceiver* relay = _relay.get()) relay->OnTriggerEnterAction.Unsubscribe(_enterToken);
 }
 
 void UltimateMeleeAttack::onEnabled() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "arena/TriggerEventReceiver.h"
 #include "fighters/UnltimateIndicator.h"
 #include "platform/core/Event.h"
 #include "platform/physics/Collider.h"
@@ -13,7 +14,7 @@ namespace ps {
 
 class UltimateAttack : public Component {
 public:
-    UnltimateIndicator* _indicator = nullptr;
+    Ref<UnltimateIndicator> _indicator;
     Event<> OnCharge;      // after each increase that leaves the charge at 100
     Event<> OnEnemyDeath;  // once per receiver struck by the ultimate
 
@@ -39,7 +40,7 @@ protected:
 
 class UltimateMeleeAttack : public UltimateAttack {
 public:
-    Collider* _ultimateTrigger = nullptr;
+    Ref<Collider> _ultimateTrigger;
     LayerMask _layerMask;
 
     void StartUltimate(float duration, std::function<void()> onEnd) override;
@@ -48,6 +49,7 @@ public:
     void onBegin() override;
     void onEnabled() override;
     void onDisabled() override;
+    void onDestroyed() override;
 
     static void Reflect(TypeBuilder<UltimateMeleeAttack>& t);
 
@@ -56,6 +58,8 @@ private:
     void OnEnter(Collider& other);
 
     RoutineHandle _ultimateCor;
+    Ref<TriggerEventReceiver> _relay;  // on the trigger's object, which may outlive us
+    EventToken _enterToken = 0;
 };
 
 }  // namespace ps

@@ -14,9 +14,9 @@ class UnltimateIndicator : public Component {
 public:
     float _minScale = 0.2f;
     float _maxScale = 1.0f;
-    SceneObject* _back = nullptr;
-    SceneObject* _indicator = nullptr;
-    ParticleSystem* _chargeComplete = nullptr;
+    Ref<SceneObject> _back;
+    Ref<SceneObject> _indicator;
+    Ref<ParticleSystem> _chargeComplete;
     std::string _completeChargeSound = "charge_complete";
 
     void UpdateSize(float value, bool completeEvent);

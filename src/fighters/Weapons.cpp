@@ -1,4 +1,3 @@
-#include "arena/TriggerEventReceiver.h"
 #include "fighters/AttackAnimBehaviour.h"
 #include "fighters/MeleeWeapon.h"
 #include "platform/animation/AnimatorComponent.h"
@@ -23,26 +22,36 @@ void MeleeWeapon::Reflect(TypeBuilder<MeleeWeapon>& t) {
 void MeleeWeapon::onBegin() {
     if (_weaponTrigger) {
         if (auto* relay = _weaponTrigger->GetComponent<TriggerEventReceiver>()) {
-            relay->OnTriggerEnterAction.Subscribe([this](Collider& c) { OnEnter(c); });
-            relay->OnTriggerExitAction.Subscribe([this](Collider& c) { OnExit(c); });
+            _relay = relay;
+            _enterToken =
+                relay->OnTriggerEnterAction.Subscribe([this](Collider& c) { OnEnter(c); });
+            _exitToken = relay->OnTriggerExitAction.Subscribe([this](Collider& c) { OnExit(c); });
         }
     }
-    if (_eventTrigger) _eventTrigger->OnEventComplete.Subscribe([this] { OnEnemiesLost.Raise(); });
-    // A receiver freed while listed must not be struck through a dangling pointer.
-    freedToken_ = engine().OnObjectFreed.Subscribe([this](SceneObject& o) {
-        for (auto* receiver : o.GetComponents<IDamageReceiver>()) RemoveDamageReceiver(receiver);
-    });
+    if (_eventTrigger)
+        _eventCompleteToken =
+            _eventTrigger->OnEventComplete.Subscribe([this] { OnEnemiesLost.Raise(); });
 }
 
-void MeleeWeapon::onDestroyed() { engine().OnObjectFreed.Unsubscribe(freedToken_); }
+// The relay and the animation trigger may sit on other objects that outlive this weapon.
+void MeleeWeapon::onDestroyed() {
+    if (TriggerEventReceiver* relay = _relay.get()) {
+        relay->OnTriggerEnterAction.Unsubscribe(_enterToken);
+        relay->OnTriggerExitAction.Unsubscribe(_exitToken);
+    }
+    if (WeaponAnimationTrigger* trigger = _eventTrigger.get())
+        trigger->OnEventComplete.Unsubscribe(_eventCompleteToken);
+}
 
 void MeleeWeapon::OnEnter(Collider& other) {
     if (!_layerMask.Contains(other.object().layer())) return;
-    if (auto* receiver = other.object().GetComponent<IDamageReceiver>()) AddDamageReceiver(receiver);
+    if (auto* receiver = other.object().GetComponent<IDamageReceiver>())
+        AddDamageReceiver(receiver);
 }
 
 void MeleeWeapon::OnExit(Collider& other) {
-    if (auto* receiver = other.object().GetComponent<IDamageReceiver>()) RemoveDamageReceiver(receiver);
+    if (auto* receiver = other.object().GetComponent<IDamageReceiver>())
+        RemoveDamageReceiver(receiver);
 }
 
 void MeleeWeapon::onTick() {
@@ -50,10 +59,19 @@ void MeleeWeapon::onTick() {
 }
 
 void MeleeWeapon::StartAttack() {
-    if (!_attackCor.IsRunning()) _attackCor = StartRoutine(AttackCor());
+    if (_attackCor.IsRunning()) return;
+    // The first step strikes at once, and a strike can end the round, which switches this weapon
+    // off: an EndAttack during that step must stop the routine it could not see yet.
+    const std::uint64_t start = ++_attackStarts;
+    RoutineHandle routine = StartRoutine(AttackCor());
+    if (start == _attackStarts)
+        _attackCor = routine;
+    else
+        StopRoutine(routine);
 }
 
 void MeleeWeapon::EndAttack() {
+    ++_attackStarts;
     if (_attackCor.IsRunning()) StopRoutine(_attackCor);
     _attackCor = {};
 }
@@ -70,10 +88,13 @@ Routine MeleeWeapon::AttackCor() {
 
 void MeleeWeapon::Attack() {
     // Walk a copy: a strike can end the round, and round end switches this weapon off (which
-    // clears the list) while the walk is still going.
-    const std::vector<IDamageReceiver*> listed = _damageReceivers;
+    // clears the list) while the walk is still going. A receiver freed since it entered reads
+    // as empty and is dropped without a strike.
+    const std::vector<Ref<IDamageReceiver>> listed = _damageReceivers;
+    std::erase_if(_damageReceivers, [](const Ref<IDamageReceiver>& r) { return !r; });
     std::vector<IDamageReceiver*> struck;
-    for (IDamageReceiver* receiver : listed) {
+    for (const Ref<IDamageReceiver>& ref : listed) {
+        IDamageReceiver* receiver = ref.get();
         if (!receiver) continue;
         receiver->GetDamage();
         struck.push_back(receiver);
@@ -83,13 +104,20 @@ void MeleeWeapon::Attack() {
 }
 
 void MeleeWeapon::AddDamageReceiver(IDamageReceiver* receiver) {
-    if (std::find(_damageReceivers.begin(), _damageReceivers.end(), receiver) == _damageReceivers.end())
-        _damageReceivers.push_back(receiver);
+    if (!receiver) return;
+    if (std::find(_damageReceivers.begin(), _damageReceivers.end(), receiver) ==
+        _damageReceivers.end())
+        _damageReceivers.emplace_back(receiver);
 }
 
-void MeleeWeapon::RemoveDamageReceiver(IDamageReceiver* receiver) { std::erase(_damageReceivers, receiver); }
+void MeleeWeapon::RemoveDamageReceiver(IDamageReceiver* receiver) {
+    std::erase_if(_damageReceivers,
+                  [receiver](const Ref<IDamageReceiver>& r) { return r.get() == receiver; });
+}
 
-void MeleeWeapon::Clear() { _damageReceivers = {}; }
+void MeleeWeapon::Clear() {
+    _damageReceivers = {};
+}
 
 void MeleeWeapon::onEnabled() {
     if (_weaponTrigger) _weaponTrigger->SetEnabled(true);

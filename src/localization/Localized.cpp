@@ -21,10 +21,10 @@ void SetText(L* label, const std::string& key) {
 }  // namespace
 
 void LocalizedText::Localize() {
-    SetText(text, key);
+    SetText(text.get(), key);
 }
 void LocalizedTextMP::Localize() {
-    SetText(text, key);
+    SetText(text.get(), key);
 }
 
 }  // namespace ps::QvTools

@@ -23,7 +23,7 @@ protected:
 };
 
 struct LocalizedText : Localized {
-    Label* text = nullptr;
+    Ref<Label> text;
     void Localize() override;
 
     static void Reflect(FieldTable<LocalizedText>& t) {
@@ -33,7 +33,7 @@ struct LocalizedText : Localized {
 };
 
 struct LocalizedTextMP : Localized {
-    RichLabel* text = nullptr;
+    Ref<RichLabel> text;
     void Localize() override;
 
     static void Reflect(FieldTable<LocalizedTextMP>& t) {

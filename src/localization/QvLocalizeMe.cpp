@@ -67,9 +67,10 @@ void QvLocalizeMe::Init() {
     std::string text;
     if (!substitutes.empty()) {
         text = code;
-        for (const Substitute& substitute : substitutes) text = substitute.Apply(textSource, text);
+        for (const Substitute& substitute : substitutes)
+            text = substitute.Apply(textSource.get(), text);
     } else {
-        text = TextOf(textSource, code);
+        text = TextOf(textSource.get(), code);
     }
     SetLocalizedText(text);
 }

@@ -41,16 +41,16 @@ public:
         }
     };
 
-    QvTextSource* textSource = nullptr;  // none: the shared QvLocalizationManager
-    std::string code;                    // the text key, or the template when substituting
+    Ref<QvTextSource> textSource;  // none: the shared QvLocalizationManager
+    std::string code;              // the text key, or the template when substituting
     std::vector<Substitute> substitutes;
 
     // Looked-up state: set on the first text.
     bool testedForTextComponent = false;
     bool hasTextComponent = false;
     bool isTextPro = false;
-    Label* localizedText = nullptr;
-    RichLabel* localizedTextPro = nullptr;
+    Ref<Label> localizedText;
+    Ref<RichLabel> localizedTextPro;
 
     // Localizes the label now.
     void Init();

@@ -1,8 +1,13 @@
 #include "localization/TextResource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -61,6 +66,193 @@ bool IsElement(const pugi::xml_node& node) {
     return node.type() == pugi::node_element;
 }
 
+// A fault found in the text: where (byte offset from the start) and what.
+struct Fault {
+    std::ptrdiff_t offset;
+    std::string what;
+};
+
+// The characters XML 1.0 allows in a document.
+bool IsXmlChar(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Reads the character reference "&#...;" or "&#x...;" starting at `at`, whose ";" is at `end`.
+// Returns the code point, or nullopt when the digits are missing or not digits of the base.
+std::optional<std::uint32_t> CharacterReference(std::string_view raw, std::size_t at,
+                                                std::size_t end) {
+    const bool hex = at + 2 < end && raw[at + 2] == 'x';
+    const std::size_t first = at + (hex ? 3 : 2);
+    if (first >= end) return std::nullopt;
+    std::uint32_t code = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        const char c = raw[i];
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<std::uint32_t>(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        } else {
+            return std::nullopt;
+        }
+        code = code * (hex ? 16 : 10) + digit;
+        if (code > 0x10FFFF) code = 0x110000;  // stays out of range, never wraps
+    }
+    return code;
+}
+
+// Reads text as XML wrote it (an attribute value between its quotes, or character data): the
+// five predefined entities and character references are replaced, every other "&" or a raw "<"
+// is a fault, and so is a reference to a character XML does not allow (&#0; among them). In an
+// attribute value, a tab, newline, CR or CR LF becomes one space, as XML normalizes them. The
+// result goes to `out` when it is given. A document type declaration is not read, so no other
+// entity is defined.
+std::optional<Fault> Unescape(std::string_view raw, bool attribute, std::string* out) {
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    const auto at = [](std::size_t i) { return static_cast<std::ptrdiff_t>(i); };
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '<') return Fault{at(i), "a raw '<' in a value (write &lt;)"};
+        if (attribute && (c == '\t' || c == '\n' || c == '\r')) {
+            if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+            if (out) *out += ' ';
+            continue;
+        }
+        if (c != '&') {
+            if (out) *out += c;
+            continue;
+        }
+        // A reference runs to the first ';' with nothing but name characters or digits before.
+        std::size_t end = i + 1;
+        while (end < raw.size() && raw[end] != ';' && raw[end] != '&' && raw[end] != '<' &&
+               raw[end] != ' ' && raw[end] != '\t' && raw[end] != '\n' && raw[end] != '\r' &&
+               raw[end] != '"' && raw[end] != '\'')
+            ++end;
+        const std::string_view name = raw.substr(i + 1, end - i - 1);
+        if (end == raw.size() || raw[end] != ';' || name.empty() || name == "#" || name == "#x") {
+            return Fault{at(i), "'&' starts no reference (write &amp; for the character)"};
+        }
+        const std::string_view written = raw.substr(i, end - i + 1);
+        if (name.front() == '#') {
+            const auto code = CharacterReference(raw, i, end);
+            if (!code)
+                return Fault{at(i), fmt::format("malformed character reference {}", written)};
+            if (!IsXmlChar(*code)) {
+                return Fault{at(i), fmt::format("{} is not a character XML allows", written)};
+            }
+            if (out) AppendUtf8(*out, *code);
+        } else {
+            const auto* known = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                             [&](const auto& e) { return e.first == name; });
+            if (known == std::end(kEntities)) {
+                return Fault{at(i), fmt::format("undefined entity {} (XML defines &amp; &lt; &gt; "
+                                                "&quot; &apos; and character references)",
+                                                written)};
+            }
+            if (out) *out += known->second;
+        }
+        i = end;
+    }
+    return std::nullopt;
+}
+
+// The offset of `p` in the parsed buffer, when it points into it (names and values do after an
+// in-place parse), else `fallback`.
+std::ptrdiff_t OffsetIn(const std::vector<char>& buffer, const char* p, std::ptrdiff_t fallback) {
+    const char* begin = buffer.data();
+    return p >= begin && p < begin + buffer.size() ? p - begin : fallback;
+}
+
+// What pugixml lets through and XML does not: more than one root element or text beside it,
+// an attribute given twice on one element, and every reference or raw '<' Unescape refuses, in
+// any attribute or text of the document. Walks the tree without recursion.
+std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
+                                     const std::vector<char>& buffer) {
+    int roots = 0;
+    for (const pugi::xml_node& node : document.children()) {
+        if (node.type() == pugi::node_pcdata) {
+            const std::string_view text = node.value();
+            const std::size_t first = text.find_first_not_of(" \t\r\n");
+            return Fault{OffsetIn(buffer, node.value(), 0) +
+                             static_cast<std::ptrdiff_t>(first == text.npos ? 0 : first),
+                         "text outside the root element"};
+        }
+        if (IsElement(node) && ++roots == 2) {
+            return Fault{node.offset_debug(),
+                         fmt::format("a second root element <{}>", node.name())};
+        }
+    }
+    if (roots == 0) return Fault{0, "no root element"};
+
+    std::vector<std::string_view> names;
+    for (pugi::xml_node node = document.document_element(); node;) {
+        if (node.type() == pugi::node_pcdata) {
+            const std::ptrdiff_t start = OffsetIn(buffer, node.value(), node.offset_debug());
+            if (auto fault = Unescape(node.value(), false, nullptr)) {
+                fault->offset += start;
+                return fault;
+            }
+        }
+        if (IsElement(node)) {
+            names.clear();
+            for (const pugi::xml_attribute& attribute : node.attributes()) {
+                const std::string_view name = attribute.name();
+                if (std::find(names.begin(), names.end(), name) != names.end()) {
+                    return Fault{
+                        OffsetIn(buffer, attribute.name(), node.offset_debug()),
+                        fmt::format("attribute \"{}\" appears twice on <{}>", name, node.name())};
+                }
+                names.push_back(name);
+                const std::ptrdiff_t start =
+                    OffsetIn(buffer, attribute.value(), node.offset_debug());
+                if (auto fault = Unescape(attribute.value(), true, nullptr)) {
+                    fault->offset += start;
+                    return fault;
+                }
+            }
+        }
+        // Next node in document order: first child, else the next sibling of the nearest
+        // ancestor that has one.
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) node = node.parent();
+        if (node) node = node.next_sibling();
+        if (node == document) break;
+    }
+    return std::nullopt;
+}
+
+// The text of an attribute that CheckWellFormed has passed.
+std::string Text(const pugi::xml_attribute& attribute) {
+    std::string text;
+    Unescape(attribute.value(), true, &text);
+    return text;
+}
+
 }  // namespace
 
 tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_view xml,
@@ -72,12 +264,22 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
                                           LineAt(xml, static_cast<std::ptrdiff_t>(bad))));
     }
 
+    // Parsed in place, with references left as written, so that every name and value points into
+    // `buffer` at its place in the file; the NUL behind the text ends the parse there. As a
+    // fragment, pugixml keeps text outside the root and a second root for CheckWellFormed.
+    std::vector<char> buffer(xml.begin(), xml.end());
+    buffer.push_back('\0');
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        document.load_buffer_inplace(buffer.data(), buffer.size(),
+                                     pugi::parse_cdata | pugi::parse_fragment, pugi::encoding_utf8);
     if (!parsed) {
         return tl::unexpected(fmt::format("{}: malformed XML on line {}: {}", source,
                                           LineAt(xml, parsed.offset), parsed.description()));
+    }
+    if (auto fault = CheckWellFormed(document, buffer)) {
+        return tl::unexpected(fmt::format("{}: malformed XML on line {}: {}", source,
+                                          LineAt(xml, fault->offset), fault->what));
     }
     const pugi::xml_node root = document.document_element();
     const auto line = [&](const pugi::xml_node& node) { return LineAt(xml, node.offset_debug()); };
@@ -122,10 +324,10 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
         parts.reserve(1 + content.extraKeys.size());
         parts.emplace_back(entry.name());
         for (const std::string& extra : content.extraKeys) {
-            parts.push_back(EscapeMarkup(entry.attribute(extra.c_str()).value()));
+            parts.push_back(EscapeMarkup(Text(entry.attribute(extra.c_str()))));
         }
 
-        std::string_view value = text.value();
+        std::string value = Text(text);
         if (value.empty()) {
             const pugi::xml_attribute fallback = entry.attribute(DEFAULT_LANGUAGE_CODE.data());
             if (!fallback) {
@@ -133,7 +335,7 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
                     "{}: entry <{}> on line {} has an empty {} text and no {} attribute", source,
                     entry.name(), line(entry), content.language, DEFAULT_LANGUAGE_CODE));
             }
-            value = fallback.value();
+            value = Text(fallback);
         }
 
         if (!content.table.Add(TextKey(std::move(parts)), EscapeMarkup(value))) {

@@ -30,7 +30,9 @@ struct TextResourceContent {
 // entry's "EN" text; a repeated key keeps the first entry and logs one information line per
 // skipped entry. Failures (not text, not well-formed, no entries, an entry without one of the
 // extra key attributes, an empty text without an "EN" attribute) return a message that names
-// `source` and the line.
+// `source` and the line. Well-formed includes what pugixml does not check itself: one root and
+// no text beside it, no attribute twice, only XML's five entities and references to characters
+// XML allows (no &#0;), no bare '&' and no raw '<' in a value.
 tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_view xml,
                                                                  std::string_view source,
                                                                  std::string_view language);

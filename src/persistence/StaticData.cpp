@@ -32,10 +32,6 @@ void WriteInt(const char* key, int value) {
     if (PrefsStore* prefs = Prefs()) (void)prefs->SetInt(key, value);
 }
 
-void WriteFloat(const char* key, float value) {
-    if (PrefsStore* prefs = Prefs()) (void)prefs->SetFloat(key, value);
-}
-
 template <typename T>
 void AddUnique(std::vector<T*>& list, T* item) {
     if (item && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -55,6 +51,7 @@ void StaticData::Init() {
 }
 
 float StaticData::Money() {
+    if (_moneyUnsaved) return _money;
     PrefsStore* prefs = Prefs();
     return prefs ? prefs->GetFloat(GameKeys::COINS, 0.0f) : 0.0f;
 }
@@ -63,21 +60,39 @@ float StaticData::CurrentFakeLevel() {
     return static_cast<float>(ReadInt(GameKeys::FAKE_CURRENT_LEVEL, 1));
 }
 
-bool StaticData::FirstLoad() { return ReadInt(GameKeys::FIRST_LOAD, 1) == 1; }
+bool StaticData::FirstLoad() {
+    return ReadInt(GameKeys::FIRST_LOAD, 1) == 1;
+}
 
-void StaticData::SetFirstLoad(bool value) { WriteInt(GameKeys::FIRST_LOAD, value ? 1 : 0); }
+void StaticData::SetFirstLoad(bool value) {
+    WriteInt(GameKeys::FIRST_LOAD, value ? 1 : 0);
+    RetryUnsavedMoney();
+}
 
 void StaticData::SetMoney(float value) {
     _money = value;
-    WriteFloat(GameKeys::COINS, value);
+    StoreMoney();
     NotifyMoney();
 }
 
 void StaticData::AddMoney(float addValue) {
     const float m = Money() + addValue;
     _money = m;
-    WriteFloat(GameKeys::COINS, m);
+    StoreMoney();
     NotifyMoney();
+}
+
+// The store answers with the value it holds: what it committed, or what a store that cannot
+// reach its file keeps for the run. Anything else means the write was refused.
+void StaticData::StoreMoney() {
+    PrefsStore* prefs = Prefs();
+    if (prefs) (void)prefs->SetFloat(GameKeys::COINS, _money);
+    _moneyUnsaved = !prefs || !prefs->HasKey(GameKeys::COINS) ||
+                    prefs->GetFloat(GameKeys::COINS, 0.0f) != _money;
+}
+
+void StaticData::RetryUnsavedMoney() {
+    if (_moneyUnsaved) StoreMoney();
 }
 
 void StaticData::NotifyMoney() {
@@ -104,6 +119,7 @@ void StaticData::RemoveIDisableAdsListener(IDisableAdsListener* listener) {
 
 void StaticData::DisableAds() {
     WriteInt(GameKeys::ADS_DISABLED, 1);
+    RetryUnsavedMoney();
     _adsDisabled = true;
     const auto listeners = _disableAdsListeners;
     for (IDisableAdsListener* listener : listeners) listener->OnAdsDisabled();
@@ -116,6 +132,7 @@ void StaticData::SetPause(bool b) {
 void StaticData::SetSound() {
     _soundsEnabled = !_soundsEnabled;
     WriteInt(GameKeys::SOUND_SETTINGS, _soundsEnabled ? 1 : 0);
+    RetryUnsavedMoney();
     if (Engine* engine = Engine::Current()) {
         const float volume = _soundsEnabled ? 1.0f : 0.0f;
         engine->sound().SetGlobalSoundsVolume(volume);
@@ -127,6 +144,7 @@ void StaticData::SetSound() {
 void StaticData::SetVibrations() {
     _vibrationEnabled = !_vibrationEnabled;
     WriteInt(GameKeys::VIBRATION, _vibrationEnabled ? 1 : 0);
+    RetryUnsavedMoney();
 }
 
 void StaticData::ResetForTests() {
@@ -134,6 +152,7 @@ void StaticData::ResetForTests() {
     _vibrationEnabled = true;
     _adsDisabled = false;
     _money = 0.0f;
+    _moneyUnsaved = false;
     _changeMoneyListeners.clear();
     _disableAdsListeners.clear();
     _inited = false;

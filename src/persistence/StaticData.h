@@ -3,6 +3,10 @@
 // preferences store under GameKeys. Static members only, so it outlives every scene load; Init
 // runs once per application run. Listeners of money and ads changes are notified in registration
 // order. Main thread only.
+//
+// Money survives a store that fails to write (another process holding the lock, a full disk):
+// the purse is kept in memory, listeners are told that value, and every later write of
+// StaticData tries to store it again until one gets through.
 #pragma once
 
 #include <vector>
@@ -22,7 +26,8 @@ public:
     static bool SoundsEnabled() { return _soundsEnabled; }
     static bool VibrationEnabled() { return _vibrationEnabled; }
     static bool AdsDisabled() { return _adsDisabled; }
-    // The stored coins, read anew at every call.
+    // The stored coins, read anew at every call; while the store has refused the latest money
+    // change, the purse kept in memory instead.
     static float Money();
     // The level number shown to the player (stored "fake_current_level", 1 when absent).
     static float CurrentFakeLevel();
@@ -51,11 +56,14 @@ private:
     static inline bool _vibrationEnabled = true;
     static inline bool _adsDisabled = false;
     static inline float _money = 0.0f;
+    static inline bool _moneyUnsaved = false;  // the store does not hold _money yet
     static inline std::vector<IChangeMoneyListener*> _changeMoneyListeners;
     static inline std::vector<IDisableAdsListener*> _disableAdsListeners;
     static inline bool _inited = false;
 
     static void NotifyMoney();
+    static void StoreMoney();
+    static void RetryUnsavedMoney();
 };
 
 }  // namespace ps

@@ -8,8 +8,8 @@ namespace ps {
 
 namespace {
 
-void CollectButtons(const SceneObject& object, std::vector<Button*>& out) {
-    for (Button* button : object.GetComponents<Button>()) out.push_back(button);
+void CollectButtons(const SceneObject& object, std::vector<Ref<Button>>& out) {
+    for (Button* button : object.GetComponents<Button>()) out.emplace_back(button);
     for (const SceneObject* child : object.children())
         if (!child->IsDestroyed()) CollectButtons(*child, out);
 }
@@ -19,9 +19,9 @@ void CollectButtons(const SceneObject& object, std::vector<Button*>& out) {
 void ClickController::onCreate() {
     _buttons.clear();
     CollectButtons(object(), _buttons);
-    for (Button* button : _buttons)
-        button->onClick.Subscribe([this, alive = alive_] {
-            if (*alive) PlaySound();
+    for (const Ref<Button>& button : _buttons)
+        button->onClick.Subscribe([self = Ref<ClickController>(this)] {
+            if (ClickController* controller = self.get()) controller->PlaySound();
         });
 }
 

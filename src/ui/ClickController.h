@@ -16,23 +16,19 @@ class Button;
 
 class ClickController : public Component {
 public:
-    std::string _clickSound;        // clip played on every click; "" = silence
-    std::vector<Button*> _buttons;  // filled at onCreate
+    std::string _clickSound;            // clip played on every click; "" = silence
+    std::vector<Ref<Button>> _buttons;  // filled at onCreate
 
     // Plays _clickSound once (UI category, volume 1, not looped) if it is set.
     void PlaySound();
 
+    // Buttons that outlive the controller click silently (they hold it by Ref).
     void onCreate() override;
-    void onDestroyed() override { *alive_ = false; }
 
     static void Reflect(TypeBuilder<ClickController>& t) {
         t.Field("_clickSound", &ClickController::_clickSound);
         t.Operation("PlaySound", &ClickController::PlaySound);
     }
-
-private:
-    // Cleared when the controller is destroyed, so buttons that outlive it click silently.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ps

@@ -41,7 +41,7 @@ void GameplayScreen::SetScoreboard(std::span<Character* const> characters) {
 void GameplayScreen::UpdateScoreboard(std::span<const std::pair<Character*, float>> scores) {
     std::int32_t index = 0;
     for (const auto& [fighter, score] : scores) {
-        for (ScoreboardItem* row : _scoreboardItems) {
+        for (const Ref<ScoreboardItem>& row : _scoreboardItems) {
             if (row && row->Owner() == fighter) {
                 row->UpdateItem(fighter, index, score);
                 break;
@@ -61,7 +61,7 @@ void GameplayScreen::HideTornadoAlert() {
 void GameplayScreen::FadeTornadoAlert(float alpha) {
     if (!_tornadoAlert) return;
     TweenService& tweens = engine().tweens();
-    tweens.KillTarget(_tornadoAlert, /*complete=*/false);
+    tweens.KillTarget(_tornadoAlert.get(), /*complete=*/false);
     FadeLabel(tweens, *_tornadoAlert, alpha, TORNADO_ALERT_FADE);
 }
 

@@ -28,12 +28,12 @@ public:
     // level labels that localize themselves ("{fake_level} {level}").
     static constexpr const char* FAKE_LEVEL_SPECIAL = "fake_level";
 
-    Label* _money = nullptr;
-    Label* _level = nullptr;
-    Label* _startCountdown = nullptr;  // its object is shown and hidden with the countdown
-    Image* _timerFiller = nullptr;     // only the fill amount is written
-    Label* _tornadoAlert = nullptr;    // only the alpha of its colour is animated
-    std::vector<ScoreboardItem*> _scoreboardItems;  // at least one row per fighter
+    Ref<Label> _money;
+    Ref<Label> _level;
+    Ref<Label> _startCountdown;  // its object is shown and hidden with the countdown
+    Ref<Image> _timerFiller;     // only the fill amount is written
+    Ref<Label> _tornadoAlert;    // only the alpha of its colour is animated
+    std::vector<Ref<ScoreboardItem>> _scoreboardItems;  // at least one row per fighter
 
     GameplayScreen() { _animDuration = 0.5f; }
 

@@ -14,7 +14,8 @@ namespace ps {
 
 class GuiManager : public Component {
 public:
-    std::vector<GuiScreen*> _guiScreens;  // the scene's screens; order decides between equal types
+    std::vector<Ref<GuiScreen>>
+        _guiScreens;  // the scene's screens; order decides between equal types
 
     // The live manager, or null when none is in the loaded scenes.
     static GuiManager* Instance() { return _instance; }
@@ -33,7 +34,8 @@ public:
     template <typename T>
     GuiScreen* GetScreen() const {
         static_assert(std::is_base_of_v<GuiScreen, T>, "screens derive from GuiScreen");
-        for (GuiScreen* entry : _guiScreens) {
+        for (const Ref<GuiScreen>& ref : _guiScreens) {
+            GuiScreen* entry = ref.get();  // empty once the screen is freed
             if (!entry || entry->IsDestroyed()) continue;
             if (T* screen = entry->object().template GetComponent<T>()) return screen;
         }

@@ -48,14 +48,13 @@ void GuiScreen::Fade(float alpha, void (GuiScreen::*done)()) {
     std::erase_if(fades_, [](const TweenHandle& h) { return !h.IsActive(); });
     TweenHandle fade =
         FadeGroup(engine().tweens(), *_canvasGroup, alpha, _animDuration, /*realTime=*/true);
-    fade.OnComplete([this, done, alive = alive_] {
-        if (*alive) (this->*done)();
+    fade.OnComplete([self = Ref<GuiScreen>(this), done] {
+        if (GuiScreen* screen = self.get()) (screen->*done)();
     });
     fades_.push_back(fade);
 }
 
 void GuiScreen::onDestroyed() {
-    *alive_ = false;
     for (TweenHandle& fade : fades_) fade.Kill();
     fades_.clear();
 }

@@ -17,9 +17,9 @@ namespace ps {
 
 class GuiScreen : public Component {
 public:
-    UiGroup* _canvasGroup = nullptr;  // holds every widget of the screen
-    float _animDuration = 0.5f;       // [s] length of each fade, real time, >= 0
-    std::string _appearSound;         // clip played when a fade in completes; "" = silence
+    Ref<UiGroup> _canvasGroup;   // holds every widget of the screen
+    float _animDuration = 0.5f;  // [s] length of each fade, real time, >= 0
+    std::string _appearSound;    // clip played when a fade in completes; "" = silence
 
     // Activates the object, switches input off and fades the opacity to 1, then OnShow().
     void Show();
@@ -48,8 +48,6 @@ private:
 
     // Fades still running; a fade is not stopped by a later one, both run to their end.
     std::vector<TweenHandle> fades_;
-    // Cleared when the screen is destroyed, so a fade outliving it never calls back.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ps

@@ -13,7 +13,6 @@ namespace ps {
 
 NavigationManager* NavigationManager::_instance = nullptr;
 
-
 void NavigationManager::Reflect(TypeBuilder<NavigationManager>& t) {
     t.Field("_player", &NavigationManager::_player);
     t.Field("_targets", &NavigationManager::_targets);
@@ -21,13 +20,14 @@ void NavigationManager::Reflect(TypeBuilder<NavigationManager>& t) {
 
 void NavigationManager::AddTarget(OffscreenIndicator* target) {
     if (!target) return;
-    if (std::find(_targets.begin(), _targets.end(), target) == _targets.end()) _targets.push_back(target);
+    if (std::find(_targets.begin(), _targets.end(), target) == _targets.end())
+        _targets.emplace_back(target);
 }
 
 void NavigationManager::RemoveTarget(OffscreenIndicator* target) {
     if (!target) return;
     target->SetEnabled(false);
-    std::erase(_targets, target);
+    std::erase_if(_targets, [target](const Ref<OffscreenIndicator>& m) { return m == target; });
 }
 
 void NavigationManager::onCreate() {
@@ -35,29 +35,25 @@ void NavigationManager::onCreate() {
     static const bool resetRegistered = StaticState::Register([] { _instance = nullptr; });
     (void)resetRegistered;
     _instance = this;
-    if (subscribed_) return;
-    freedToken_ = engine().OnObjectFreed.Subscribe([this](SceneObject& freed) {
-        std::erase_if(_targets, [&](OffscreenIndicator* m) { return &m->object() == &freed; });
-        if (_player == &freed) _player = nullptr;
-    });
-    subscribed_ = true;
 }
 
 void NavigationManager::onDestroyed() {
-    if (subscribed_) engine().OnObjectFreed.Unsubscribe(freedToken_);
-    subscribed_ = false;
     if (_instance == this) _instance = nullptr;
 }
 
 void NavigationManager::onTick() {
+    // 0. Markers freed since the last tick are gone from the list.
+    std::erase_if(_targets, [](const Ref<OffscreenIndicator>& m) { return !m; });
+
     // 1. Visibility pass, stopping at the first visible marker. Without a camera nothing is seen.
     bool anyVisible = false;
     if (const Camera* camera = Camera::Main(engine())) {
         const ScreenProjector projector(*camera);
         const float width = static_cast<float>(Device::ScreenWidth());
         const float height = static_cast<float>(Device::ScreenHeight());
-        for (const OffscreenIndicator* marker : _targets) {
-            if (IsScreenPointVisible(projector.WorldToScreenPoint(marker->object().position()), width, height)) {
+        for (const Ref<OffscreenIndicator>& marker : _targets) {
+            if (IsScreenPointVisible(projector.WorldToScreenPoint(marker->object().position()),
+                                     width, height)) {
                 anyVisible = true;
                 break;
             }
@@ -66,7 +62,7 @@ void NavigationManager::onTick() {
 
     // 2. Something is on screen: no hint.
     if (anyVisible) {
-        for (OffscreenIndicator* marker : _targets)
+        for (const Ref<OffscreenIndicator>& marker : _targets)
             if (marker->enabled()) marker->SetEnabled(false);
         return;
     }
@@ -75,8 +71,9 @@ void NavigationManager::onTick() {
     if (_player) {
         const Vec3 from = _player->position();
         sortScratch_.clear();
-        for (OffscreenIndicator* marker : _targets)
-            sortScratch_.emplace_back(glm::distance(from, marker->object().position()), marker);
+        for (const Ref<OffscreenIndicator>& marker : _targets)
+            sortScratch_.emplace_back(glm::distance(from, marker->object().position()),
+                                      marker.get());
         std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < sortScratch_.size(); ++i) _targets[i] = sortScratch_[i].second;

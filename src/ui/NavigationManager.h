@@ -3,7 +3,8 @@
 // one to _player, and only while no listed prop is on screen through the main camera.
 // Life cycle: Instance is set at onCreate and cleared when this manager is destroyed (and by
 // StaticState::ResetAll); the list starts empty in every freshly loaded scene and shrinks as
-// props remove their markers (a marker whose object is freed is dropped as well).
+// props remove their markers (the markers are held by Ref: one whose object is freed reads as
+// empty and is dropped on the next tick).
 // Threading: main thread only.
 #pragma once
 
@@ -22,8 +23,8 @@ class NavigationManager : public Component {
 public:
     static NavigationManager* Instance() { return _instance; }
 
-    SceneObject* _player = nullptr;            // distances are measured from its position
-    std::vector<OffscreenIndicator*> _targets;  // in the order of the last sort
+    Ref<SceneObject> _player;                       // distances are measured from its position
+    std::vector<Ref<OffscreenIndicator>> _targets;  // in the order of the last sort
 
     // Appends the marker unless it is listed already (null is ignored).
     void AddTarget(OffscreenIndicator* target);
@@ -40,8 +41,6 @@ private:
     static NavigationManager* _instance;
 
     std::vector<std::pair<float, OffscreenIndicator*>> sortScratch_;
-    EventToken freedToken_ = 0;
-    bool subscribed_ = false;
 };
 
 }  // namespace ps

@@ -15,12 +15,12 @@ class Character;
 
 class ScoreboardItem : public Component {
 public:
-    Label* _order = nullptr;      // rank, counted from 1
-    Label* _name = nullptr;       // the fighter's name; scene data, never written here
-    Label* _score = nullptr;      // the fighter's score
-    Character* _owner = nullptr;  // set by Init
+    Ref<Label> _order;      // rank, counted from 1
+    Ref<Label> _name;       // the fighter's name; scene data, never written here
+    Ref<Label> _score;      // the fighter's score
+    Ref<Character> _owner;  // set by Init
 
-    Character* Owner() const { return _owner; }
+    Character* Owner() const;
 
     // Binds the row: rank = its sibling position + 1, score "0".
     void Init(Character* owner);

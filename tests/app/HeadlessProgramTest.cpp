@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,10 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-Result RunProgram(const std::string& arguments) {
-    const std::string command = std::string(PROPSTORM_BINARY) + " " + arguments + " 2>&1";
+// Runs the game with `arguments`, or (withBinary false) the whole command line given.
+Result RunProgram(const std::string& arguments, bool withBinary = true) {
+    const std::string command =
+        (withBinary ? std::string(PROPSTORM_BINARY) + " " : std::string()) + arguments + " 2>&1";
     Result result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -32,18 +35,64 @@ std::string SummaryLine(const std::string& output) {
     return at == std::string::npos ? "" : output.substr(at, output.find('\n', at) - at);
 }
 
+std::string StateOf(const std::string& output) {
+    const std::string line = SummaryLine(output);
+    const auto at = line.find("state ");
+    return at == std::string::npos ? "" : line.substr(at + 6);
+}
+
+// The demo arena hands out scores with the game's random numbers, so there the seed matters.
 TEST(HeadlessProgram, SameSeedGivesTheSameRun) {
     ps::test::TempDir data;
-    const std::string args = "--headless --frames 90 --seed 7 --lang ru --data-dir " + data.path().string();
+    const std::string args = "--headless --scene Demo --frames 240 --seed 7 --lang ru --data-dir " +
+                             data.path().string();
     const Result first = RunProgram(args);
     const Result second = RunProgram(args);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_NE(SummaryLine(first.output), "");
+    EXPECT_NE(StateOf(first.output), "");
     EXPECT_EQ(SummaryLine(first.output), SummaryLine(second.output));
-    EXPECT_NE(first.output.find("90 frames"), std::string::npos);
-    EXPECT_NE(first.output.find("language ru"), std::string::npos);
+    EXPECT_NE(first.output.find("240 frames"), std::string::npos);
+    EXPECT_NE(first.output.find("language ru (texts RU)"), std::string::npos) << first.output;
     EXPECT_TRUE(std::filesystem::exists(data.path() / "prefs.db"));
+}
+
+// The state hash covers every registered field (the scoreboard's score labels among them), so
+// runs whose scores differ never share a hash.
+TEST(HeadlessProgram, DifferentSeedsGiveDifferentStates) {
+    ps::test::TempDir data;
+    std::set<std::string> states;
+    for (int seed = 1; seed <= 12; ++seed) {
+        const Result run = RunProgram("--headless --scene Demo --frames 600 --seed " +
+                                      std::to_string(seed) + " --data-dir " + data.path().string());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        states.insert(StateOf(run.output));
+    }
+    EXPECT_EQ(states.size(), 12u);
+}
+
+// The language as a user's locale gives it: the region tells Traditional Chinese, which has no
+// texts of its own and reads English, from Simplified.
+TEST(HeadlessProgram, LanguageFollowsTheLocaleWithItsRegion) {
+    const struct {
+        const char* lang;
+        const char* summary;
+    } cases[] = {
+        {"zh_CN.UTF-8", "language zh-CN (texts CN)"}, {"zh_SG.UTF-8", "language zh-SG (texts CN)"},
+        {"zh_TW.UTF-8", "language zh-TW (texts EN)"}, {"zh_HK.UTF-8", "language zh-HK (texts EN)"},
+        {"ru_RU.UTF-8", "language ru-RU (texts RU)"}, {"pt_BR.UTF-8", "language pt-BR (texts PT)"},
+        {"fr_FR.UTF-8", "language fr-FR (texts EN)"}, {"C.UTF-8", "language en (texts EN)"},
+    };
+    ps::test::TempDir data;
+    for (const auto& c : cases) {
+        const Result run = RunProgram(
+            "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=" + std::string(c.lang) + " " +
+                PROPSTORM_BINARY + " --headless --frames 0 --data-dir " + data.path().string(),
+            /*withBinary=*/false);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(SummaryLine(run.output).find(c.summary), std::string::npos)
+            << c.lang << ": " << run.output;
+    }
 }
 
 TEST(HeadlessProgram, MalformedSceneStopsWithTheFileAndFieldAndTouchesNoSavedData) {
@@ -68,9 +117,50 @@ TEST(HeadlessProgram, DemoArenaRunsHeadless) {
     EXPECT_EQ(result.output.find("[error]"), std::string::npos) << result.output;
 }
 
-TEST(HeadlessProgram, BadCommandLineIsRefused) {
-    EXPECT_NE(RunProgram("--headless --frames -3").exitCode, 0);
-    EXPECT_NE(RunProgram("--no-such-option").exitCode, 0);
+// Every refusal is one clear message and stops before anything is saved; accepted values run.
+TEST(HeadlessProgram, CommandLine) {
+    const struct {
+        const char* arguments;
+        bool runs;
+        const char* message;  // what the output says, once
+    } cases[] = {
+        {"--frames 0", true, "headless: 0 frames"},
+        {"--frames -3", false, "--frames: Value -3 not in range 0 to 2147483647"},
+        {"--frames 1e400", false, "--frames"},
+        {"--seed 0", true, "seed 0,"},
+        {"--seed 18446744073709551615", true, "seed 18446744073709551615,"},
+        {"--seed -1", false, "a seed is a whole number from 0 to 18446744073709551615, found '-1'"},
+        {"--seed 18446744073709551616", false, "found '18446744073709551616'"},
+        {"--seed 7x", false, "found '7x'"},
+        {"--lang ja", true, "language ja (texts JP)"},
+        {"--lang xx", true,
+         "--lang xx: there are no texts in that language; the game uses English (EN)"},
+        {"--scene Demo --frames 1", true, "scene Demo,"},
+        {"--scene Nope", false, "there is no scene 'Nope'"},
+        {"--scene /etc/passwd", false, "'/etc/passwd' is not a scene name"},
+        {"--scene ../scenes/Demo", false, "'../scenes/Demo' is not a scene name"},
+        {"--scene Demo.json", false, "'Demo.json' is not a scene name"},
+        {"--screenshot out.png --frames 0", false,
+         "--screenshot: needs at least one frame to draw"},
+        {"--no-such-option", false, "--no-such-option"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ps::test::TempDir data;
+        const std::string args = std::string(c.arguments).find("--frames") == std::string::npos
+                                     ? std::string(c.arguments) + " --frames 0"
+                                     : std::string(c.arguments);
+        const Result run = RunProgram("--headless " + args + " --data-dir " + data.path().string());
+        EXPECT_EQ(run.exitCode == 0, c.runs) << run.output;
+        std::size_t count = 0;
+        for (auto at = run.output.find(c.message); at != std::string::npos;
+             at = run.output.find(c.message, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << run.output;
+        if (!c.runs) {
+            EXPECT_TRUE(std::filesystem::is_empty(data.path())) << "nothing is saved";
+        }
+    }
 }
 
 }  // namespace

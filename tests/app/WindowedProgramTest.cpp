@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,7 +36,28 @@ Result RunCommand(const std::string& command) {
     return result;
 }
 
-bool HaveXvfbRun() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfbRun() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+bool HaveXdotool() {
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// The program in a virtual X server. SDL's D-Bus, fontconfig and Mesa keep a few allocations to
+// process exit, which the sanitizer build's leak check would report; the window's own objects
+// are freed in order.
+std::string UnderXvfb(const std::string& command) {
+    return "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x1024x24\" " + command;
+}
+
+std::vector<std::string> LinesWith(const std::string& output, const std::string& part) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos) lines.push_back(line);
+    return lines;
+}
 
 // The floor's colour as the renderer lights it where nothing shadows it and no grid line runs:
 // colour * (ambient + light colour * intensity * cos(angle to the light)).
@@ -78,12 +101,9 @@ TEST(WindowedProgram, DemoScreenshotShowsTheArenaAndTheHud) {
     if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
     ps::test::TempDir dir;
     const auto png = dir.path() / "out.png";
-    // SDL's D-Bus, fontconfig and Mesa keep a few allocations to process exit, which the
-    // sanitizer build's leak check would report; the window's own objects are freed in order.
-    const Result result = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x1024x24\" " +
-                              std::string(PROPSTORM_BINARY) +
-                              " --scene Demo --screenshot " + png.string() + " --frames 60 --data-dir " +
-                              dir.path().string());
+    const Result result =
+        RunCommand(UnderXvfb(std::string(PROPSTORM_BINARY) + " --scene Demo --screenshot " +
+                             png.string() + " --frames 60 --data-dir " + dir.path().string()));
     ASSERT_EQ(result.exitCode, 0) << result.output;
     ASSERT_TRUE(std::filesystem::exists(png)) << result.output;
 
@@ -120,13 +140,94 @@ TEST(WindowedProgram, DemoScreenshotShowsTheArenaAndTheHud) {
     EXPECT_GT(top->second, width * height / 10);
 }
 
+// Without a display SDL falls back to a driver that draws nowhere; the game refuses it (a window
+// nobody sees would run for ever) unless the user asks for that driver by name.
 TEST(WindowedProgram, NoDisplayExitsWithThreeAndSuggestsHeadless) {
+    const struct {
+        const char* environment;
+        int exitCode;
+    } cases[] = {
+        {"-u SDL_VIDEODRIVER", 3},         // a newcomer's machine without a display
+        {"SDL_VIDEODRIVER=x11", 3},        // a driver that needs a display
+        {"SDL_VIDEODRIVER=offscreen", 0},  // asked for: renders unseen, as the user wants
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        ps::test::TempDir dir;
+        const Result result =
+            RunCommand("ASAN_OPTIONS=detect_leaks=0 env -u DISPLAY -u WAYLAND_DISPLAY " +
+                       std::string(c.environment) + " " + PROPSTORM_BINARY +
+                       " --frames 2 --data-dir " + dir.path().string());
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+        if (c.exitCode != 3) continue;
+        EXPECT_NE(result.output.find("run with --headless"), std::string::npos) << result.output;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()))
+            << "nothing is saved when the game cannot start";
+    }
+}
+
+// Under a Chinese locale fontconfig names the CJK font in Chinese first; it is still found.
+TEST(WindowedProgram, ChineseLocaleFindsTheCjkFont) {
+    if (!HaveXvfbRun())
+        GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
     ps::test::TempDir dir;
-    const Result result = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
-                              std::string(PROPSTORM_BINARY) + " --frames 2 --data-dir " + dir.path().string());
-    EXPECT_EQ(result.exitCode, 3) << result.output;
-    EXPECT_NE(result.output.find("--headless"), std::string::npos) << result.output;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing is saved when the game cannot start";
+    const Result result = RunCommand(UnderXvfb(
+        "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE LANG=zh_CN.UTF-8 " +
+        std::string(PROPSTORM_BINARY) + " --scene Demo --screenshot " +
+        (dir.path() / "zh.png").string() + " --frames 2 --data-dir " + dir.path().string()));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(LinesWith(result.output, "not found").empty()) << result.output;
+    EXPECT_TRUE(LinesWith(result.output, "[error]").empty()) << result.output;
+}
+
+// A machine without a sound card: one line says so, and neither ALSA nor OpenAL Soft add theirs.
+TEST(WindowedProgram, StartsWithOneLineAboutSound) {
+    if (!HaveXvfbRun())
+        GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
+    ps::test::TempDir dir;
+    const Result result =
+        RunCommand(UnderXvfb(std::string(PROPSTORM_BINARY) +
+                             " --scene Demo --frames 5 --data-dir " + dir.path().string()));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(LinesWith(result.output, "ALSA lib").empty()) << result.output;
+    EXPECT_TRUE(LinesWith(result.output, "AL lib").empty()) << result.output;
+    EXPECT_EQ(LinesWith(result.output, "audio:").size(), 1u) << result.output;
+}
+
+// A player's session driven through the X server: open the developer overlay, use it, jump
+// straight to the stick and press (one motion and one press, as a pen or a quick hand gives),
+// then quit with Esc.
+TEST(WindowedProgram, PressAfterTheOverlayReachesTheGameAndEscQuits) {
+    if (!HaveXvfbRun() || !HaveXdotool())
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed (packages xvfb, xdotool): windowed "
+                        "test skipped";
+    ps::test::TempDir dir;
+    const auto script = dir.path() / "session.sh";
+    std::ofstream(script)
+        << "set -e\n"
+        << PROPSTORM_BINARY << " --scene Demo --log-level debug --data-dir " << dir.path().string()
+        << " >" << (dir.path() / "game.log").string() << " 2>&1 &\n"
+        << "game=$!\n"
+        << "trap 'kill $game 2>/dev/null || true' EXIT\n"
+        // the window's title is the game's name; wait until it is mapped
+        << "window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Propstorm$' | head "
+           "-1)\n"
+        << "xdotool windowfocus \"$window\"; sleep 1\n"
+        << "xdotool key F1; sleep 1\n"
+        << "xdotool mousemove --window \"$window\" 100 300; sleep 1\n"  // over the overlay
+        << "xdotool click 1; sleep 1\n"
+        << "xdotool mousemove --window \"$window\" 270 800 mousedown 1; sleep 1\n"  // the stick
+        << "xdotool mouseup 1; sleep 1\n"
+        << "xdotool key Escape\n"
+        << "timeout 60 tail --pid=$game -f /dev/null\n"
+        << "wait $game\n";
+    const Result result = RunCommand(UnderXvfb("bash " + script.string()));
+    std::ifstream in(dir.path() / "game.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(result.exitCode, 0) << result.output << log;
+    EXPECT_EQ(LinesWith(log, "mouse press at (100, 300) on the developer overlay").size(), 1u)
+        << log;
+    EXPECT_EQ(LinesWith(log, "mouse press at (270, 800) to the game").size(), 1u) << log;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ protected:
     ObjectPooler& LoadPooler(const std::string& items, bool loadAsync) {
         world.LoadScene("Pool", R"({"objects": [
           {"id": "pool", "name": "Pool", "components": [
-            {"type": "ObjectPooler", "loadAsync": )" + std::string(loadAsync ? "true" : "false") +
-                                   R"(, "itemsToPool": )" + items + R"(,
+            {"type": "ObjectPooler", "loadAsync": )" +
+                                    std::string(loadAsync ? "true" : "false") +
+                                    R"(, "itemsToPool": )" + items + R"(,
              "poolFilledEvent": [{"target": "hear", "op": "Ping"}]}]},
           {"id": "hear", "name": "Hear", "components": [{"type": "Recorder", "label": "filled"}]}
         ]})");
@@ -72,7 +73,8 @@ TEST_F(PoolTest, EmptyItemListIsFilledInTheFrameOfBegin) {
 }
 
 TEST_F(PoolTest, QueueObjectIsLastInFirstOutAndPlacesUnlessOriginOrZeroRotation) {
-    ObjectPooler& pool = LoadPooler(R"([{"objectToPool": {"prefab": "Coin"}, "amountToPool": 2}])", false);
+    ObjectPooler& pool =
+        LoadPooler(R"([{"objectToPool": {"prefab": "Coin"}, "amountToPool": 2}])", false);
     SceneObject* coin = Prefab("Coin");
     SceneObject* group = pool.object().FindChild("Coin");
     ASSERT_EQ(group->children().size(), 2u);
@@ -155,8 +157,9 @@ TEST_F(PoolTest, NegativeLifetimeIsRefusedAtLoad) {
     world.engine().LoadScene("Bad");
     world.Step();
     ASSERT_TRUE(world.engine().fatalError());
-    EXPECT_NE(world.engine().fatalError()->find("objects[0].components[0]._time: must be at least 0"),
-              std::string::npos)
+    EXPECT_NE(
+        world.engine().fatalError()->find("objects[0].components[0]._time: must be at least 0"),
+        std::string::npos)
         << *world.engine().fatalError();
 }
 
@@ -177,6 +180,77 @@ TEST_F(PoolTest, LinesPoolReparentsKeepingLocalTransform) {
     lines.QueueLine();
     lines.QueueLine();  // none free: a new copy
     EXPECT_EQ(lines.object().children().size(), 3u);
+}
+
+// The shipped loading scene's shape: a kept pooler filling over frames and, when it is filled,
+// calling SpawnPool on a LinesPool of the same scene.
+constexpr const char* kLoadingLike = R"({"objects": [
+  {"id": "pool", "name": "ObjectPooler", "components": [{"type": "ObjectPooler", "DDOL": true,
+    "loadAsync": true, "itemsToPool": [{"objectToPool": {"prefab": "Coin"}, "amountToPool": 6}],
+    "poolFilledEvent": [{"target": "lines", "op": "SpawnPool"}, {"target": "hear", "op": "Ping"}]}]},
+  {"id": "lines", "name": "LinesPool", "components": [
+    {"type": "LinesPool", "m_objectToPool": {"prefab": "Coin"}, "m_amountToPool": 2}]},
+  {"id": "hear", "name": "Hear", "components": [{"type": "Recorder", "label": "filled"}]}
+]})";
+
+TEST_F(PoolTest, LeavingTheSceneBeforeTheKeptPoolIsFilledReachesNothingOfIt) {
+    world.LoadScene("Loading", kLoadingLike);
+    world.Step(2);
+    world.LoadScene("Game", R"({"objects": []})");
+    world.Step(10);  // the pool fills and raises its event at the freed LinesPool
+    ASSERT_NE(ObjectPooler::SharedInstance, nullptr);
+    EXPECT_TRUE(ObjectPooler::SharedInstance->isFilled());
+    EXPECT_EQ(Count("filled.ping"), 0);
+    EXPECT_EQ(world.engine().FindAll<LinesPool>(true).size(), 0u);
+}
+
+TEST_F(PoolTest, EnteringTheLoadingSceneAgainReusesTheKeptPool) {
+    world.LoadScene("Loading", kLoadingLike);
+    world.Step(8);
+    ObjectPooler* shared = ObjectPooler::SharedInstance;
+    ASSERT_TRUE(shared && shared->isFilled());
+    EXPECT_EQ(Count("filled.ping"), 1);
+    const std::size_t kept = world.engine().persistentScene().objectCount();
+    for (int pass = 0; pass < 3; ++pass) {
+        world.LoadScene("Game", R"({"objects": []})");
+        world.LoadScene("Loading", kLoadingLike);
+        world.Step(8);
+    }
+    EXPECT_EQ(ObjectPooler::SharedInstance, shared);
+    EXPECT_EQ(world.engine().persistentScene().objectCount(), kept);
+    EXPECT_EQ(Count("filled.ping"), 4);  // each pass's scene still hears that the pool is filled
+    EXPECT_EQ(world.engine().FindFirst<LinesPool>()->freeCount(), 2u);
+}
+
+TEST_F(PoolTest, NeverHandsOutAFreedOrAlreadyTakenCopy) {
+    ObjectPooler& pool =
+        LoadPooler(R"([{"objectToPool": {"prefab": "Coin"}, "amountToPool": 2}])", false);
+    SceneObject* coin = Prefab("Coin");
+    SceneObject* group = pool.object().FindChild("Coin");
+    SceneObject* doomed = group->children()[1];  // the next to be handed out
+    world.engine().Destroy(*doomed);             // by someone else, while free
+    SceneObject* taken = pool.QueueObject(coin, Vec3(0.0f), IdentityQuat());
+    EXPECT_NE(taken, doomed);
+    world.Step();
+    SceneObject* fresh = pool.QueueObject(coin, Vec3(0.0f), IdentityQuat());  // made anew
+    EXPECT_NE(fresh, taken);
+
+    // Given back twice (early, then by its timer): filed once, so two takes differ.
+    taken->GetComponent<Poolable>()->ReturnToPool();
+    taken->GetComponent<Poolable>()->ReturnToPool();
+    SceneObject* first = pool.QueueObject(coin, Vec3(0.0f), IdentityQuat());
+    SceneObject* second = pool.QueueObject(coin, Vec3(0.0f), IdentityQuat());
+    EXPECT_EQ(first, taken);
+    EXPECT_NE(second, first);
+
+    auto& lines = world.Add<LinesPool>("Lines");
+    lines.m_objectToPool = coin;
+    lines.m_amountToPool = 1;
+    lines.SpawnPool();
+    SceneObject* line = lines.QueueLine();
+    line->GetComponent<Poolable>()->ReturnToPool();
+    line->GetComponent<Poolable>()->ReturnToPool();
+    EXPECT_EQ(lines.freeCount(), 1u);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ protected:
     Engine& engine() { return fw.world.engine(); }
 
     // A static damage receiver box, away from the fighter until moved.
-    Target& MakeTarget(const std::string& name, const char* layer = "Prop", Vec3 at = {20, 0.5f, 0}) {
+    Target& MakeTarget(const std::string& name, const char* layer = "Prop",
+                       Vec3 at = {20, 0.5f, 0}) {
         SceneObject& o = world().Create(name);
         o.SetLayer(*Layers::NameToLayer(layer));
         o.SetPosition(at);
@@ -188,10 +189,72 @@ TEST_F(CombatTest, RoundEndForADeadFighterEndsTheUltimateButPlaysNothing) {
 }
 
 TEST_F(CombatTest, WinnerPlaysWinAndTheOthersLose) {
-    auto* animator = fighter->object().FindChild("Model")->GetComponent<AnimatorComponent>();
-    fighter->OnRoundEnd(nullptr);
-    EXPECT_TRUE(animator->GetBool("lose"));
+    auto prefab = engine().prefabs().Load("TestFighter");
+    ASSERT_TRUE(prefab) << prefab.error();
+    auto* other = engine().Instantiate(**prefab).GetComponent<TestFighter>();
+    other->object().SetPosition({10, 0, 0});
+    world().Step(2);
+    other->OnRoundStart();
+    auto animatorOf = [](Character* c) {
+        return c->object().FindChild("Model")->GetComponent<AnimatorComponent>();
+    };
+
+    for (Character* f : {static_cast<Character*>(fighter), static_cast<Character*>(other)})
+        f->OnRoundEnd(fighter);
+    world().StepSeconds(0.5);  // past the 0.2 s cross-fades
+    EXPECT_EQ(animatorOf(fighter)->CurrentStateName(), "win");
+    EXPECT_FALSE(animatorOf(fighter)->GetBool("lose"));
+    EXPECT_EQ(animatorOf(other)->CurrentStateName(), "lose");
+    EXPECT_TRUE(animatorOf(other)->GetBool("lose"));
     EXPECT_EQ(fighter->state(), Character::State::RoundEnd);
+    EXPECT_EQ(other->state(), Character::State::RoundEnd);
+}
+
+// A computer fighter starts its tornado as soon as the bar is full (OnCharge). The hit that fills
+// it lands while the tornado is already running, so it opens the combo window.
+TEST_F(CombatTest, TheHitThatFillsTheBarAndStartsTheTornadoOpensTheComboWindow) {
+    ultimate->OnCharge.Subscribe([this] { fighter->StartUltimate(); });
+    ultimate->AddCharge(90.0f);  // the AI config gives 10 per hit
+    Target& prop = MakeTarget("Prop");
+    prop.object().SetPosition(kInReach);
+    world().Step();
+    ASSERT_EQ(prop.strikes, 1);
+    EXPECT_TRUE(ultimate->enabled());
+    EXPECT_FLOAT_EQ(ultimate->Charge(), 100.0f);
+    EXPECT_TRUE(fighter->GetComponent<ComboController>()->windowOpen());
+}
+
+// A receiver that switches the weapon off when struck, as a round-ending strike does.
+class SwitchOffTarget : public Component, public IDamageReceiver {
+public:
+    MeleeWeapon* weapon = nullptr;
+    int strikes = 0;
+    void GetDamage() override {
+        ++strikes;
+        weapon->SetEnabled(false);
+    }
+    SceneObject& Transform() override { return object(); }
+    bool IsDead() override { return strikes > 0; }
+};
+
+TEST_F(CombatTest, ASwitchOffDuringTheFirstStrikeStopsTheAttackRoutine) {
+    auto& target = world().Create("Ender").AddComponent<SwitchOffTarget>();
+    target.weapon = weapon;
+    weapon->AddDamageReceiver(&target);
+    world().Step();
+    EXPECT_EQ(target.strikes, 1);
+    EXPECT_FALSE(weapon->enabled());
+    EXPECT_FALSE(weapon->isAttacking());
+}
+
+TEST_F(CombatTest, AListedReceiverFreedBeforeItsStrikeIsDroppedUnstruck) {
+    engine().KeepAcrossLoads(fighter->object());
+    Target& prop = MakeTarget("Prop");
+    weapon->AddDamageReceiver(&prop);
+    world().LoadScene("Elsewhere", R"({"objects": []})");  // frees the prop before the ticks
+    world().Step(2);
+    EXPECT_TRUE(scores.empty());
+    EXPECT_TRUE(weapon->damageReceivers().empty());
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ TEST_F(TextSourceTest, BrokenResourcesAreLoggedLeaveTheSourceUnreadAndAreRetried
         {"bad utf-8", "<t><a EN='\xC3\x28'/></t>", "not UTF-8 text"},
         {"not well-formed", "<t><a EN='x'></t>", "malformed XML on line 1"},
         {"empty file", " ", "malformed XML"},
+        {"duplicate attribute", "<t><a EN='x' EN='y'/></t>", "attribute \"EN\" appears twice"},
         {"no entries", "<t><!-- nothing --></t>", "holds no entries"},
         {"extra key missing", "<t><a EN='x' ctx='1'/>\n<b EN='y'/></t>",
          "entry <b> on line 2 has no extra key attribute \"ctx\""},

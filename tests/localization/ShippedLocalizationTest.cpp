@@ -1,15 +1,18 @@
 // The text resource the game ships: it must read cleanly in every language, carry every text in
 // all six, and hold real translations.
-#include <regex>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "localization/GameText.h"
 #include "localization/LanguageCodes.h"
 #include "localization/QvTextSource.h"
 #include "support/LogCapture.h"
+#include "ui/GameplayScreen.h"
 
 namespace ps::QvTools {
 namespace {
@@ -18,23 +21,59 @@ const std::filesystem::path kAssets = PROPSTORM_ASSET_DIR;
 
 // Texts that are rightly the same as the English one.
 const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
-    {"level", "DE"},  // German games say "Level"
-    {"combo", "PT"},  // "Combo" is the Portuguese word as well
+    {"level", "DE"},         // German games say "Level"
+    {"combo", "PT"},         // "Combo" is the Portuguese word as well
+    {"fighter_gold", "DE"},  // and "Gold" the German one
 };
 
-// Keys the game's code and scenes look up.
-const char* const kUsedKeys[] = {
-    GameText::LEVEL,   GameText::SCORE, GameText::COMBO, GameText::TOTAL_SCORE,
-    GameText::LOADING, "play",          "win_title",     "next",
-    "lose_title",      "retry",         "tornado_alert", "video_skipped",
-    "video_error",     "ad_close",      "ad_skip",       "ad_cancel",
-};
+// The keys the code asks for itself (GameText) and the special results it registers, which the
+// scenes name in place of keys.
+const std::set<std::string> kCodeKeys = {GameText::LEVEL, GameText::SCORE, GameText::COMBO,
+                                         GameText::TOTAL_SCORE, GameText::LOADING};
+const std::set<std::string> kSpecialResults = {GameplayScreen::FAKE_LEVEL_SPECIAL};
 
+// Every key the shipped scenes and prefabs look up: QvLocalizeMe codes (or, with substitutes,
+// the substitutes' results) and GUILocalizationTool entries, wherever they sit in the tree.
+void CollectKeys(const nlohmann::json& node, std::set<std::string>& keys) {
+    if (node.is_array()) {
+        for (const auto& item : node) CollectKeys(item, keys);
+        return;
+    }
+    if (!node.is_object()) return;
+    const std::string type = node.value("type", "");
+    if (type == "QvLocalizeMe") {
+        const auto substitutes = node.value("substitutes", nlohmann::json::array());
+        if (substitutes.empty()) keys.insert(node.value("code", ""));
+        for (const auto& s : substitutes)
+            if (!kSpecialResults.count(s.value("result", ""))) keys.insert(s.value("result", ""));
+    }
+    if (type == "GUILocalizationTool")
+        for (const char* list : {"localizedTexts", "localizedTextMPs"})
+            for (const auto& entry : node.value(list, nlohmann::json::array()))
+                keys.insert(entry.value("key", ""));
+    for (const auto& [name, value] : node.items()) CollectKeys(value, keys);
+}
+
+std::set<std::string> UsedKeys() {
+    std::set<std::string> keys = kCodeKeys;
+    for (const char* folder : {"scenes", "prefabs"})
+        for (const auto& file : std::filesystem::recursive_directory_iterator(kAssets / folder)) {
+            if (file.path().extension() != ".json") continue;
+            std::ifstream in(file.path());
+            CollectKeys(nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true), keys);
+        }
+    return keys;
+}
+
+// Every "{...}" in the text.
 std::set<std::string> Placeholders(const std::string& text) {
-    static const std::regex pattern(R"(\{[^}]*\})");
     std::set<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
-        found.insert(it->str());
+    for (auto open = text.find('{'); open != std::string::npos;) {
+        const auto close = text.find('}', open);
+        if (close == std::string::npos) break;
+        found.insert(text.substr(open, close - open + 1));
+        open = text.find('{', close + 1);
+    }
     return found;
 }
 
@@ -60,7 +99,24 @@ TEST(ShippedLocalizationTest, EveryEntryHasARealTextInAllSixLanguages) {
         for ([[maybe_unused]] const auto& a : entry.attributes()) ++attributes;
         EXPECT_EQ(attributes, 6) << name << " has a column that is not a language";
     }
-    EXPECT_GE(entries, static_cast<int>(std::size(kUsedKeys)));
+}
+
+TEST(ShippedLocalizationTest, EveryKeyInUseHasATextInEveryLanguage) {
+    const std::set<std::string> used = UsedKeys();
+    // The walk finds the HUD's labels (the scoreboard names among them), not only the code's keys.
+    for (const char* key : {"player_name", "fighter_red", "tornado_alert", GameText::LEVEL})
+        EXPECT_TRUE(used.count(key)) << key << " is not among the keys found";
+    for (std::string_view code : LANGUAGE_CODES) {
+        SCOPED_TRACE(std::string(code));
+        test::LogCapture log;
+        QvTextSource source;
+        source.resource = "Localization";
+        source.runtimeLanguageDefinition = false;
+        source.language = std::string(code);
+        source.SetAssetRoot(kAssets);
+        for (const std::string& key : used) EXPECT_NE(source.GetLocalText(key), "") << key;
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    }
 }
 
 TEST(ShippedLocalizationTest, ReadsWithoutMessagesInEveryLanguage) {
@@ -78,7 +134,6 @@ TEST(ShippedLocalizationTest, ReadsWithoutMessagesInEveryLanguage) {
         EXPECT_EQ(source.language, code);
         EXPECT_TRUE(source.extraKeys().empty());
         EXPECT_EQ(source.languageCodes().size(), 6u);
-        for (const char* key : kUsedKeys) EXPECT_NE(source.GetLocalText(key), "") << key;
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
         if (total == 0) total = source.KeysTotal();
         EXPECT_EQ(static_cast<std::size_t>(source.KeysTotal()), total);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "persistence/GameKeys.h"
 #include "platform/audio/SoundManager.h"
+#include "platform/prefs/FaultyVfs.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/prefs/PrefsTestSupport.h"
 #include "support/TestWorld.h"
 
 using namespace ps;
@@ -23,7 +27,7 @@ struct AdsListener : IDisableAdsListener {
     void OnAdsDisabled() override { ++calls; }
 };
 
-class StaticDataTest : public testing::Test {
+class StaticDataTest : public ::testing::Test {
 protected:
     test::TestWorld world;
     PrefsStore& prefs = world.engine().prefs();
@@ -50,7 +54,7 @@ TEST_F(StaticDataTest, AddMoneyAddsToTheStoredCoinsAndTellsListenersInOrder) {
     MoneyListener a(&calls, "a"), b(&calls, "b");
     StaticData::AddChangeMoneyListener(&a);
     StaticData::AddChangeMoneyListener(&b);
-    StaticData::AddChangeMoneyListener(&a);  // already present: one entry
+    StaticData::AddChangeMoneyListener(&a);         // already present: one entry
     EXPECT_EQ(StaticData::LastMoneyValue(), 0.0f);  // nothing set yet this run...
     EXPECT_EQ(StaticData::Money(), 5.0f);           // ...while the store holds 5
     StaticData::AddMoney(1.0f);
@@ -127,6 +131,88 @@ TEST_F(StaticDataTest, ValuesSurviveARestartOfTheStore) {
     StaticData::Init();
     EXPECT_EQ(StaticData::Money(), 42.0f);
     EXPECT_TRUE(StaticData::AdsDisabled());
+}
+
+// While the file refuses writes (another process holds the lock past the wait, the disk is
+// full) the purse stays right in memory and listeners hear it; the next write that gets through
+// stores it, whether it is a money change or another setting.
+TEST_F(StaticDataTest, MoneyStaysRightWhileWritesFailAndIsStoredLater) {
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "disk full" : "lock held");
+        test::TempDir data;
+        ps::testing::FaultScope faults({});
+        std::optional<ps::testing::RawDb> locker;
+        auto fail = [&] {
+            if (diskFull) {
+                faults.Set({.diskFull = true});
+            } else {
+                locker.emplace(data / "prefs.db");
+                ASSERT_TRUE(locker->Exec("BEGIN IMMEDIATE"));
+            }
+        };
+        auto heal = [&] {
+            faults.Set({});
+            locker.reset();
+        };
+        world.engine().SetPrefs(PrefsStore::Open(data.path()));
+        PrefsStore& store = world.engine().prefs();
+        ASSERT_TRUE(store.persistent());
+        ASSERT_TRUE(store.SetFloat(GameKeys::COINS, 5.0f));
+        std::vector<std::string> calls;
+        MoneyListener listener(&calls, "m");
+        StaticData::AddChangeMoneyListener(&listener);
+
+        fail();
+        StaticData::AddMoney(1.0f);
+        StaticData::AddMoney(1.0f);
+        EXPECT_EQ(calls, (std::vector<std::string>{"m:6", "m:7"}));
+        EXPECT_EQ(StaticData::Money(), 7.0f);
+        EXPECT_EQ(store.GetFloat(GameKeys::COINS, 0.0f), 5.0f);  // the file still holds 5
+        heal();
+        StaticData::AddMoney(1.0f);
+        EXPECT_EQ(store.GetFloat(GameKeys::COINS, 0.0f), 8.0f);
+
+        fail();
+        StaticData::AddMoney(2.0f);
+        heal();
+        StaticData::SetVibrations();
+        EXPECT_EQ(store.GetFloat(GameKeys::COINS, 0.0f), 10.0f);
+        EXPECT_EQ(calls.back(), "m:10");
+        StaticData::RemoveChangeMoneyListener(&listener);
+
+        world.engine().SetPrefs(PrefsStore::OpenInMemory());  // closes the file
+        EXPECT_EQ(PrefsStore::Open(data.path())->GetFloat(GameKeys::COINS, 0.0f), 10.0f);
+        StaticData::ResetForTests();
+    }
+}
+
+// No file at all this run: the coins still add up for as long as the game runs.
+TEST_F(StaticDataTest, CoinsAddUpWithoutAFile) {
+    test::TempDir data;
+    ps::testing::WriteFile(data / "file", "x");
+    world.engine().SetPrefs(PrefsStore::Open(data / "file" / "propstorm"));
+    ASSERT_EQ(world.engine().prefs().storage(), PrefsStorage::Fallback);
+    std::vector<std::string> calls;
+    MoneyListener listener(&calls, "m");
+    StaticData::AddChangeMoneyListener(&listener);
+    for (int n = 0; n < 3; ++n) StaticData::AddMoney(1.0f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"m:1", "m:2", "m:3"}));
+    EXPECT_EQ(StaticData::Money(), 3.0f);
+    StaticData::RemoveChangeMoneyListener(&listener);
+}
+
+// A stored coin count that is not a finite number reads as no coins.
+TEST_F(StaticDataTest, NonFiniteStoredCoinsReadAsZero) {
+    test::TempDir data;
+    PrefsStore::Open(data.path()).reset();
+    {
+        ps::testing::RawDb raw(data / "prefs.db");
+        ASSERT_TRUE(raw.Exec("INSERT INTO prefs VALUES('coins', 1, 9e999)"));
+    }
+    world.engine().SetPrefs(PrefsStore::Open(data.path()));
+    EXPECT_EQ(StaticData::Money(), 0.0f);
+    StaticData::AddMoney(1.0f);
+    EXPECT_EQ(StaticData::Money(), 1.0f);
 }
 
 }  // namespace

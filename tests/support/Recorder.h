@@ -22,7 +22,7 @@ struct Journal {
 class Recorder : public Component {
 public:
     std::string label = "?";
-    Component* link = nullptr;
+    Ref<Component> link;
     bool logPhysics = false;
 
     void onCreate() override { Log("create"); }

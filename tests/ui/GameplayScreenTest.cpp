@@ -53,8 +53,8 @@ protected:
         for (SceneObject* row : board->children()) out.push_back(row->name());
         return out;
     }
-    static std::string Rank(const ScoreboardItem* row) { return row->_order->text; }
-    static std::string Score(const ScoreboardItem* row) { return row->_score->text; }
+    static std::string Rank(const Ref<ScoreboardItem>& row) { return row->_order->text; }
+    static std::string Score(const Ref<ScoreboardItem>& row) { return row->_score->text; }
 
     GameplayScreen* hud = nullptr;
     SceneObject* board = nullptr;
@@ -109,7 +109,7 @@ TEST_F(GameplayScreenTest, SetScoreboardBindsOneRowPerFighterAndLeavesTheRest) {
                                         Fighter("Green")};
     hud->SetScoreboard(fighters);
     for (int i = 0; i < 6; ++i) {
-        const ScoreboardItem* row = hud->_scoreboardItems[i];
+        const Ref<ScoreboardItem>& row = hud->_scoreboardItems[i];
         if (i < 4) {
             EXPECT_TRUE(row->object().activeSelf()) << i;
             EXPECT_EQ(row->Owner(), fighters[i]);
@@ -178,9 +178,16 @@ TEST_F(GameplayScreenTest, CoinAndLevelLabelsAtBeginAndMoneyFollowedWhileHidden)
     StaticData::AddMoney(0.5f);
     EXPECT_EQ(hud->_money->text, "42.5");
 
+    // The coin label outlives the screen here, so a screen still listening after its destruction
+    // would write into it (and the sanitizer build would report the freed screen).
+    Label& outside = world.Create("Outside").AddComponent<Label>();
+    outside.text = "42.5";
+    hud->_money = &outside;
     world.engine().Destroy(hud->object());
     world.Step();
-    StaticData::AddMoney(1.0f);  // the destroyed screen is no longer a listener
+    StaticData::AddMoney(1.0f);
+    EXPECT_FLOAT_EQ(StaticData::Money(), 43.5f);
+    EXPECT_EQ(outside.text, "42.5");  // nobody wrote it: the screen no longer listens
 }
 
 }  // namespace

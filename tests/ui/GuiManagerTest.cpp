@@ -13,7 +13,7 @@ class GuiManagerTest : public test::ScreenTest {
 protected:
     GuiManager& Manager(std::vector<GuiScreen*> screens) {
         GuiManager& manager = world.Add<GuiManager>("Gui");
-        manager._guiScreens = std::move(screens);
+        manager._guiScreens.assign(screens.begin(), screens.end());
         return manager;
     }
 };
@@ -61,6 +61,17 @@ TEST_F(GuiManagerTest, AbsentTypesAreIgnoredAndInstanceFollowsTheManager) {
     world.engine().Destroy(manager.object());
     world.Step();
     EXPECT_EQ(GuiManager::Instance(), nullptr);
+}
+
+TEST_F(GuiManagerTest, AFreedScreenIsNoLongerFound) {
+    auto& menu = MakeScreen<MenuScreen>("Menu", true);
+    auto& win = MakeScreen<WinScreen>("Win", false);
+    GuiManager& manager = Manager({&menu, &win});
+    world.engine().Destroy(menu.object());
+    EXPECT_EQ(manager.GetScreen<MenuScreen>(), nullptr);  // marked for destruction
+    world.Step();
+    EXPECT_EQ(manager.GetScreen<MenuScreen>(), nullptr);  // freed
+    EXPECT_EQ(manager.GetScreen<GuiScreen>(), &win);
 }
 
 }  // namespace

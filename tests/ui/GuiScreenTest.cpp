@@ -3,6 +3,7 @@
 #include "ScreenTestSupport.h"
 #include "platform/ui/Button.h"
 #include "ui/ClickController.h"
+#include "ui/GameplayScreen.h"
 
 namespace ps {
 namespace {
@@ -101,6 +102,21 @@ TEST_F(GuiScreenTest, ClickSoundsReachButtonsPresentAtCreateIncludingInactiveOne
     world.Step();
     play.Click();  // the controller is gone: its handler stays silent
     EXPECT_EQ(UiSounds().size(), 2u);
+}
+
+TEST_F(GuiScreenTest, FadesOfScreensThatNeverWokeDieWithTheirScene) {
+    GuiScreen& popup = MakeScreen("Popup", /*shown=*/false);
+    popup.Hide();  // a fade on a screen that never ran a hook
+    GameplayScreen& hud = MakeScreen<GameplayScreen>("Hud", /*shown=*/false);
+    SceneObject& alert = world.Create("Alert", &hud.object());
+    alert.AddComponent<RectTransform>();
+    hud._tornadoAlert = &alert.AddComponent<Label>();
+    hud.ShowTornadoAlert();
+    world.Step();
+    world.LoadScene("Next", R"({"objects": []})");  // frees both screens with their widgets
+    EXPECT_EQ(world.engine().tweens().Count(), 0u);
+    world.StepSeconds(0.6);  // the sanitizer build catches a fade writing freed memory
+    EXPECT_TRUE(UiSounds().empty());
 }
 
 }  // namespace

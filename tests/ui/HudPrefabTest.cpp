@@ -7,6 +7,7 @@
 #include "persistence/StaticData.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/PrefabLibrary.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiDrawBuilder.h"
 #include "ui/GameplayScreen.h"
 #include "ui/GuiManager.h"
@@ -19,7 +20,7 @@ class HudPrefabTest : public test::ScreenTest {
 protected:
     HudPrefabTest() {
         const std::filesystem::path shipped = PROPSTORM_ASSET_DIR;
-        for (const char* file : {"Localization.xml", "prefabs/Hud.json"}) {
+        for (const char* file : {"Localization.xml", "prefabs/Hud.json", "prefabs/Joystick.json"}) {
             std::filesystem::create_directories((world.assets().path() / file).parent_path());
             std::filesystem::copy_file(shipped / file, world.assets().path() / file,
                                        std::filesystem::copy_options::overwrite_existing);
@@ -79,6 +80,66 @@ TEST_F(HudPrefabTest, LoadsHiddenThenShowsCoinsLevelAndSixRows) {
 
     StaticData::AddMoney(1.0f);
     EXPECT_TRUE(Has(DrawnTexts(), "43"));
+}
+
+// Every row's name comes from the text resource, not only the player's.
+TEST_F(HudPrefabTest, FighterNamesAreInThePlayersLanguage) {
+    Device::SetLanguageOverride("ru");
+    auto prefab = world.engine().prefabs().Load("Hud");
+    ASSERT_TRUE(prefab) << prefab.error();
+    world.engine().Instantiate(**prefab);
+    world.Step();
+    GuiManager* gui = GuiManager::Instance();
+    ASSERT_NE(gui, nullptr);
+    auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
+    ASSERT_NE(hud, nullptr);
+    std::vector<Character*> fighters;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& o = world.Create("Fighter" + std::to_string(i));
+        o.SetActive(false);
+        fighters.push_back(&o.AddComponent<Character>());
+    }
+    gui->ShowScreen<GameplayScreen>();
+    world.Step();
+    hud->SetScoreboard(fighters);  // the rows wake and their labels localize themselves
+    world.Step();
+
+    std::vector<std::string> names;
+    for (const Ref<ScoreboardItem>& row : hud->_scoreboardItems) names.push_back(row->_name->text);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ты", "Красный", "Синий", "Зелёный", "Золотой",
+                                               "Розовый"}));
+}
+
+// The stick stays at the bottom of the screen whatever the window's shape: its touch zone is the
+// bottom third and its rest point a sixth of the height up, fully on screen.
+TEST_F(HudPrefabTest, JoystickKeepsToTheBottomInEveryWindowShape) {
+    auto hudPrefab = world.engine().prefabs().Load("Hud");
+    auto stickPrefab = world.engine().prefabs().Load("Joystick");
+    ASSERT_TRUE(hudPrefab) << hudPrefab.error();
+    ASSERT_TRUE(stickPrefab) << stickPrefab.error();
+    SceneObject& hud = world.engine().Instantiate(**hudPrefab);
+    SceneObject& stick = world.engine().Instantiate(**stickPrefab, {.parent = &hud});
+    world.Step();
+    const RectTransform* zone = stick.FindChild("TouchZone")->GetComponent<RectTransform>();
+    const RectTransform* base = stick.FindChild("Base")->GetComponent<RectTransform>();
+
+    const struct {
+        int width, height;
+    } windows[] = {{540, 960}, {1080, 1920}, {1280, 720}, {1920, 1080},
+                   {960, 540}, {800, 480},   {600, 600}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        Device::SetScreen(w.width, w.height, 160);
+        const float height = static_cast<float>(w.height);
+        const UiRect z = zone->pixelRect(), b = base->pixelRect();  // top-left origin, y down
+        EXPECT_NEAR(z.y, height * 2.0f / 3.0f, 1.0f) << "the touch zone reaches up to a third";
+        EXPECT_NEAR(z.y + z.height, height, 1.0f);
+        EXPECT_NEAR(z.width, static_cast<float>(w.width), 1.0f);
+        EXPECT_NEAR(b.y + b.height * 0.5f, height * 5.0f / 6.0f, 1.0f) << "rest point a sixth up";
+        EXPECT_NEAR(b.x + b.width * 0.5f, w.width * 0.5f, 1.0f);
+        EXPECT_GE(b.y, 0.0f);
+        EXPECT_LE(b.y + b.height, height) << "the base is cut off by the bottom edge";
+    }
 }
 
 }  // namespace

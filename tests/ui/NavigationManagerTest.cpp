@@ -23,11 +23,11 @@ TEST(ScreenPointVisibility, StrictInsideTheScreenAndInFront) {
         Vec3 p;
         bool visible;
     };
-    for (const Case& c : {Case{{270, 480, 5}, true}, Case{{0.01f, 0.01f, 0.01f}, true},
-                          Case{{539.9f, 959.9f, 1}, true}, Case{{0, 480, 5}, false},
-                          Case{{540, 480, 5}, false}, Case{{270, 0, 5}, false}, Case{{270, 960, 5}, false},
-                          Case{{270, 480, 0}, false}, Case{{270, 480, -3}, false},
-                          Case{{nan, 480, 5}, false}, Case{{270, 480, nan}, false}}) {
+    for (const Case& c :
+         {Case{{270, 480, 5}, true}, Case{{0.01f, 0.01f, 0.01f}, true},
+          Case{{539.9f, 959.9f, 1}, true}, Case{{0, 480, 5}, false}, Case{{540, 480, 5}, false},
+          Case{{270, 0, 5}, false}, Case{{270, 960, 5}, false}, Case{{270, 480, 0}, false},
+          Case{{270, 480, -3}, false}, Case{{nan, 480, 5}, false}, Case{{270, 480, nan}, false}}) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << "," << c.p.z);
         EXPECT_EQ(IsScreenPointVisible(c.p, W, H), c.visible);
     }
@@ -42,13 +42,15 @@ TEST(IndicatorPlacement, ArrowSitsOnTheInsetEdgeTowardThePoint) {
     IndicatorPlacement up = PlaceIndicator({270, -5000, -2}, W, H, M);  // behind, above
     EXPECT_NEAR(up.tip.y, M, 1e-3f);
     EXPECT_NEAR(up.direction.y, -1, 1e-5f);
-    IndicatorPlacement corner = PlaceIndicator({270 + 1000, 480 + 1000, 5}, W, H, M);  // hits the side
+    IndicatorPlacement corner =
+        PlaceIndicator({270 + 1000, 480 + 1000, 5}, W, H, M);  // hits the side
     EXPECT_NEAR(corner.tip.x, W - M, 1e-3f);
     EXPECT_NEAR(corner.tip.y, 480 + (270 - M), 1e-3f);
     IndicatorPlacement straight = PlaceIndicator({270, 480, -4}, W, H, M);  // right behind: down
     EXPECT_NEAR(straight.tip.y, H - M, 1e-3f);
     EXPECT_NEAR(straight.direction.y, 1, 1e-5f);
-    IndicatorPlacement huge = PlaceIndicator({2000, 480, 5}, W, H, 10000);  // margin past the centre
+    IndicatorPlacement huge =
+        PlaceIndicator({2000, 480, 5}, W, H, 10000);  // margin past the centre
     EXPECT_NEAR(huge.tip.x, W / 2, 1e-3f);
 }
 
@@ -77,7 +79,7 @@ protected:
     }
     int Lit() const {
         int n = 0;
-        for (auto* m : manager->_targets) n += m->enabled() ? 1 : 0;
+        for (const auto& m : manager->_targets) n += m->enabled() ? 1 : 0;
         return n;
     }
 
@@ -156,6 +158,15 @@ TEST_F(NavigationTest, AddingTwiceKeepsOneAndRemovingTheLastLightsNothing) {
     world.engine().Destroy(gone.object());  // freed without RemoveTarget: dropped, not dangled
     world.Step(2);
     EXPECT_TRUE(manager->_targets.empty());
+
+    // The marker component alone destroyed (its object stays), and the player freed.
+    OffscreenIndicator& lone = Marker("Lone", {20, 0, 10});
+    Marker("Far", {-30, 0, 10});
+    world.engine().Destroy(lone);
+    world.engine().Destroy(*player);
+    world.Step(2);
+    EXPECT_EQ(manager->_targets.size(), 1u);
+    EXPECT_FALSE(manager->_player);
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ AnimatorComponent::AnimatorComponent() : serial_(NextSerial()) {}
 
 AnimatorComponent::~AnimatorComponent() {
     if (animator_) animator_->SetListener(nullptr);
-    if (freedEngine_) freedEngine_->OnObjectFreed.Unsubscribe(freedToken_);
 }
 
 void AnimatorComponent::Reflect(TypeBuilder<AnimatorComponent>& t) {
@@ -104,20 +103,13 @@ void AnimatorComponent::Bind() {
         }
     }
     RebindParts();
-
-    // A part object freed before this animator must not be written to afterwards.
-    freedEngine_ = &engine();
-    freedToken_ = freedEngine_->OnObjectFreed.Subscribe([this](SceneObject& freed) {
-        for (SceneObject*& part : parts_)
-            if (part == &freed) part = nullptr;
-    });
     WritePose();
 }
 
 void AnimatorComponent::RebindParts() {
     assert(!updating_ && "RebindParts during the animator's own update");
     if (!asset_) return;
-    parts_.assign(asset_->parts.size(), nullptr);
+    parts_.assign(asset_->parts.size(), Ref<SceneObject>());
     for (std::size_t p = 0; p < asset_->parts.size(); ++p) {
         const std::string& name = asset_->parts[p].name;
         parts_[p] = FindDescendant(object(), name);
@@ -133,7 +125,7 @@ void AnimatorComponent::RebindParts() {
 SceneObject* AnimatorComponent::PartObject(std::string_view part) const {
     if (!asset_) return nullptr;
     const int index = asset_->FindPart(part);
-    return index < 0 ? nullptr : parts_[static_cast<std::size_t>(index)];
+    return index < 0 ? nullptr : parts_[static_cast<std::size_t>(index)].get();
 }
 
 void AnimatorComponent::Advance(float dt) {
@@ -152,7 +144,7 @@ void AnimatorComponent::WritePose() {
     if (!animator_) return;
     const Pose& pose = animator_->CurrentPose();
     for (std::size_t p = 0; p < parts_.size() && p < pose.parts.size(); ++p) {
-        SceneObject* part = parts_[p];
+        SceneObject* part = parts_[p].get();  // a part freed before the animator is skipped
         if (!part) continue;
         part->SetLocalPosition(pose.parts[p].position);
         part->SetLocalRotation(pose.parts[p].rotation);

@@ -93,10 +93,8 @@ private:
     std::shared_ptr<const AnimatorControllerAsset> asset_;
     std::unique_ptr<Animator> animator_;
     std::unique_ptr<Reports> reports_;
-    std::vector<SceneObject*> parts_;  // by asset part index; null = no such descendant
+    std::vector<Ref<SceneObject>> parts_;  // by asset part index; empty = none, or freed
     std::vector<std::vector<std::unique_ptr<AnimStateBehaviour>>> behaviours_;  // by state
-    Engine* freedEngine_ = nullptr;  // whose OnObjectFreed we follow, once bound
-    EventToken freedToken_ = 0;
     bool bindTried_ = false;
     bool updating_ = false;
 };

@@ -5,8 +5,45 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 namespace ps {
 namespace {
+
+#if defined(__linux__)
+// ALSA's library prints its errors straight to stderr: about ten "ALSA lib ..." lines when a
+// machine has no sound card, whoever asked. It has a hook for them, snd_lib_error_set_handler;
+// ours sends them to the game's log at debug level.
+void AlsaToLog(const char* file, int line, const char* function, int /*error*/, const char* format,
+               ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    log::Debug("audio: ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?",
+               text);
+}
+
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+// OpenAL Soft loads libasound at run time, so the game does not link it either: it is opened
+// here only to set the hook (and stays loaded, the hook lives in it). Without it there is
+// nothing to quiet.
+void RouteAlsaMessagesToLog() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&AlsaToLog);
+}
+#endif
 
 const char* AlErrorName(ALenum error) {
     switch (error) {
@@ -28,6 +65,15 @@ bool AlOk(const char* what) {
 }
 
 }  // namespace
+
+void OpenAlBackend::QuietDriverMessages() {
+    // OpenAL Soft's own log ("AL lib: (EE) ...") is read from ALSOFT_LOGLEVEL when the first
+    // device opens; a level the user set is kept.
+    setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+#if defined(__linux__)
+    RouteAlsaMessagesToLog();
+#endif
+}
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::Open(const std::string& deviceName) {
     ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());

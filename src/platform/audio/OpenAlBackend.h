@@ -17,6 +17,13 @@ namespace ps {
 
 class OpenAlBackend final : public AudioBackend {
 public:
+    // Without a sound card, opening a device makes OpenAL Soft and ALSA print a dozen lines of
+    // their own on stderr. This quiets them: ALSA's go to the game's log at debug level, OpenAL
+    // Soft's are off unless the user set ALSOFT_LOGLEVEL (1 errors, 2 warnings, 3 everything).
+    // The game then says once that sound is off. Sets an environment variable, so call it at
+    // the start of main, before any thread exists.
+    static void QuietDriverMessages();
+
     // Opens the default device (or the named one); null, with one line logged, when none opens.
     static std::unique_ptr<OpenAlBackend> Open(const std::string& deviceName = {});
     ~OpenAlBackend() override;

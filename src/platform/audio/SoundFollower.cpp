@@ -22,7 +22,7 @@ SoundId SoundFollower::PlayOn(SceneObject& object, const std::string& clip, Play
     if (!object.activeInHierarchy() || object.IsDestroyed()) return kNoSound;
     params.position = object.position();
     const SoundId id = engine_.sound().Play(clip, params);
-    if (id != kNoSound) follows_.push_back({id, &object, params.loop});
+    if (id != kNoSound) follows_.push_back({id, Ref<SceneObject>(&object), params.loop});
     return id;
 }
 
@@ -32,7 +32,7 @@ void SoundFollower::Detach(SoundId id) {
 
 SceneObject* SoundFollower::Target(SoundId id) const {
     for (const Follow& f : follows_)
-        if (f.id == id) return f.object;
+        if (f.id == id) return f.object.get();
     return nullptr;
 }
 
@@ -47,20 +47,33 @@ void SoundFollower::OnFreed(SceneObject& object) {
 
 void SoundFollower::AddListener(AudioListener& listener) {
     RemoveListener(listener);
-    listeners_.push_back(&listener);
+    listeners_.emplace_back(&listener);
 }
 
-void SoundFollower::RemoveListener(AudioListener& listener) { std::erase(listeners_, &listener); }
+void SoundFollower::RemoveListener(AudioListener& listener) {
+    std::erase_if(listeners_, [&](const Ref<AudioListener>& l) { return !l || l == &listener; });
+}
+
+AudioListener* SoundFollower::ActiveListener() const {
+    for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+        if (AudioListener* listener = it->get()) return listener;
+    return nullptr;
+}
 
 void SoundFollower::Render(Engine& engine) {
     SoundManager& sound = engine.sound();
     std::erase_if(follows_, [&](const Follow& f) {
         if (!sound.Find(f.id)) return true;  // finished or stopped elsewhere
-        if (!f.object->activeInHierarchy()) {
+        SceneObject* object = f.object.get();
+        if (!object) {
+            sound.Stop(f.id);
+            return true;
+        }
+        if (!object->activeInHierarchy()) {
             if (f.loop) sound.Stop(f.id);
             return true;  // a one-shot finishes where the object was
         }
-        sound.SetPosition(f.id, f.object->position());
+        sound.SetPosition(f.id, object->position());
         return false;
     });
     if (AudioListener* listener = ActiveListener()) {

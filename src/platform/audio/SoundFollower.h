@@ -13,6 +13,7 @@
 
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Event.h"
+#include "platform/core/Ref.h"
 #include "platform/scene/FrameSystem.h"
 
 #include <string>
@@ -44,23 +45,24 @@ public:
     void AddListener(AudioListener& listener);
     void RemoveListener(AudioListener& listener);
     // The listener that places the sound manager's listener, or null.
-    AudioListener* ActiveListener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
+    AudioListener* ActiveListener() const;
 
     void Render(Engine& engine) override;
 
 private:
     struct Follow {
         SoundId id;
-        SceneObject* object;
+        Ref<SceneObject> object;
         bool loop;
     };
 
+    // Stops the sounds of a freed object at once (a Ref alone would notice a frame later).
     void OnFreed(SceneObject& object);
 
     Engine& engine_;
     EventToken freedToken_ = 0;
     std::vector<Follow> follows_;
-    std::vector<AudioListener*> listeners_;  // in enable order; the last one is heard
+    std::vector<Ref<AudioListener>> listeners_;  // in enable order; the last one is heard
 };
 
 }  // namespace ps

@@ -32,7 +32,7 @@ std::string Lowercase(std::string s) {
 
 std::unique_ptr<AudioBackend> OpenBackend(const SoundManagerOptions& options) {
     if (options.forceSilent) {
-        log::Info("audio: silent backend requested; sounds are tracked but not heard");
+        log::Debug("audio: silent backend requested; sounds are tracked but not heard");
         return std::make_unique<SilentBackend>();
     }
     if (auto openAl = OpenAlBackend::Open(options.deviceName)) {

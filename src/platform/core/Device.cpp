@@ -1,7 +1,9 @@
 #include "platform/core/Device.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/core/StaticState.h"
 
@@ -22,18 +24,54 @@ DeviceState& State() {
     (void)registered;
     return state;
 }
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool AllOf(std::string_view s, bool (*test)(char)) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), test);
+}
+
+std::string Cased(std::string_view s, bool upperFirst, bool upperRest) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool upper = out.empty() ? upperFirst : upperRest;
+        out.push_back(static_cast<char>(upper ? std::toupper(u) : std::tolower(u)));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string Device::LanguageFromLocale(const std::string& value) {
-    // LANGUAGE may hold a colon-separated list; the first entry counts.
-    const std::string first = value.substr(0, value.find(':'));
-    std::string code;
-    for (char c : first) {
-        if (!std::isalpha(static_cast<unsigned char>(c))) break;
-        code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    // LANGUAGE may hold a colon-separated list; the first entry counts. The encoding (".UTF-8")
+    // and the modifier ("@euro") say nothing about the language.
+    std::string_view tag(value);
+    tag = tag.substr(0, tag.find_first_of(":.@"));
+    std::string language, script, region;
+    std::size_t start = 0;
+    for (bool first = true; start <= tag.size(); first = false) {
+        const std::size_t end = std::min(tag.find_first_of("_-", start), tag.size());
+        const std::string_view part = tag.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            if (!AllOf(part, IsLetter)) return "";
+            language = Cased(part, false, false);
+        } else if (part.size() == 4 && AllOf(part, IsLetter) && script.empty() && region.empty()) {
+            script = Cased(part, true, false);  // "Hant", "Latn"
+        } else if (((part.size() == 2 && AllOf(part, IsLetter)) ||
+                    (part.size() == 3 && AllOf(part, IsDigit))) &&
+                   region.empty()) {
+            region = Cased(part, true, true);  // "TW", "419"
+        }
     }
-    if (code == "c" || code == "posix") return "";
-    return code;
+    if (language == "c" || language == "posix") return "";
+    // Region and script are kept: they tell Traditional Chinese (zh-TW, zh-Hant) from Simplified.
+    return language + (script.empty() ? "" : "-" + script) + (region.empty() ? "" : "-" + region);
 }
 
 std::string Device::SystemLanguage() {

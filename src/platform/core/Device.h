@@ -10,13 +10,15 @@ namespace ps {
 
 class Device {
 public:
-    // Two-letter language code ("en", "ru", "zh", ...) from LANGUAGE, LC_ALL, LC_MESSAGES, LANG,
-    // in that order; "C"/"POSIX"/unset give "en". An override set by SetLanguageOverride wins.
+    // Language tag ("en", "ru-RU", "zh-TW", "zh-Hant", ...) from LANGUAGE, LC_ALL, LC_MESSAGES,
+    // LANG, in that order; "C"/"POSIX"/unset give "en". An override set by SetLanguageOverride
+    // wins and is returned as given.
     static std::string SystemLanguage();
     static void SetLanguageOverride(std::optional<std::string> code);
 
-    // Parses a locale value such as "ru_RU.UTF-8" or "zh_CN:en" into "ru" / "zh"; empty when it
-    // names no language.
+    // Parses a locale value into a language tag: the language in lower case, then the script
+    // and the region when present ("ru_RU.UTF-8" -> "ru-RU", "zh_TW" -> "zh-TW",
+    // "zh_Hant_HK" -> "zh-Hant-HK", "zh_CN:en" -> "zh-CN"); empty when it names no language.
     static std::string LanguageFromLocale(const std::string& value);
 
     static int ScreenWidth();

@@ -6,23 +6,28 @@
 //
 // Reads come from a cache loaded at open: no SQL, no allocation (except GetString's result).
 // Writes go through at once: Set*/Delete* return true only after SQLite committed the change.
-// A write that fails is logged and returns false, and the cache keeps the last value that was
-// actually stored, so a later read never shows a value that would be gone after a restart.
 // Commits survive the process being killed; with synchronous=NORMAL a power cut can lose the
 // last commits but never corrupts the file.
 //
-// Storage: File is the normal case. Memory (OpenInMemory) is a private database that vanishes
-// with the store; writes succeed. Fallback means no database could be opened or created (the
-// error was logged): reads give the defaults and every write fails (returns false, logs), because
-// nothing could be stored. See docs/persistence.md.
+// Storage: File is the normal case. A write that fails there (lock held, disk full) is logged and
+// returns false, and the cache keeps the last value that was actually stored, so a later read
+// never shows a value that would be gone after a restart. Memory (OpenInMemory) is a private
+// database that vanishes with the store; writes succeed. Fallback means the file could not be
+// written at open (full disk, I/O error, read-only, locked, no folder): the file is kept as it
+// is, what could be read of it is loaded, and the store runs on from memory. Writes there return
+// false (nothing was committed) but are read back for the rest of the run, and the store keeps
+// trying to reach the file (see kReopenIntervalMs); once it can, it stores those changes and
+// turns into File. Only a damaged or foreign file is moved aside. See docs/persistence.md.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,12 +47,14 @@ struct KeyHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+// Changes a Fallback store holds for the file: a value, or nullopt for a deleted key.
+using Pending = std::unordered_map<std::string, std::optional<Value>, KeyHash, std::equal_to<>>;
 }  // namespace prefs_detail
 
 enum class PrefsStorage {
     File,      // prefs.db on disk
     Memory,    // OpenInMemory(): nothing on disk, writes succeed
-    Fallback,  // the file could not be opened or created: defaults only, writes fail
+    Fallback,  // the file cannot be written now: runs from memory, writes return false, retried
 };
 
 class PrefsStore {
@@ -56,10 +63,15 @@ public:
     static constexpr int kCheckpointEveryCommits = 32;
     // How long a write waits for another process holding the database lock [ms].
     static constexpr int kWriteBusyTimeoutMs = 100;
+    // In Fallback, the least time between two writes that try the file again [ms]. A scene load
+    // (RequestCheckpoint) and closing the store always try.
+    static constexpr int kReopenIntervalMs = 1000;
 
-    // Opens (creating the directory and file if needed) <dataDir>/prefs.db. A corrupt, foreign or
-    // unopenable file is renamed to prefs.db.corrupt-<UTC time> (with its -wal/-shm), an error is
-    // logged and a fresh file is made; if that fails too the store is in Fallback. Never null.
+    // Opens (creating the directory and file if needed) <dataDir>/prefs.db. A damaged or foreign
+    // file (not a database, fails the check, another application's) is renamed to
+    // prefs.db.corrupt-<UTC time> (with its -wal/-shm), an error is logged and a fresh file is
+    // made. Any other failure (I/O error, full disk, read-only, locked) keeps the file, loads what
+    // can be read of it, logs one warning and gives a Fallback store. Never null.
     static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& dataDir);
     // Same API over a private in-memory database (for tests of other subsystems).
     static std::unique_ptr<PrefsStore> OpenInMemory();
@@ -75,7 +87,7 @@ public:
     bool HasKey(std::string_view key) const;
 
     // Writes, each its own committed transaction; a key takes the type of its last write.
-    // Booleans are stored as 1/0 ints. SetFloat refuses NaN (SQLite cannot store it).
+    // Booleans are stored as 1/0 ints. SetFloat refuses NaN and infinities (never read back).
     [[nodiscard]] bool SetInt(std::string_view key, std::int32_t value);
     [[nodiscard]] bool SetFloat(std::string_view key, float value);
     [[nodiscard]] bool SetString(std::string_view key, std::string_view value);
@@ -83,13 +95,16 @@ public:
     [[nodiscard]] bool DeleteKey(std::string_view key);
     [[nodiscard]] bool DeleteAll();
 
-    // Asks the worker to checkpoint soon (the game calls it while a scene loads). Never blocks.
+    // Asks the worker to checkpoint soon (the game calls it while a scene loads). Never blocks,
+    // except in Fallback, where it tries the file again and stores the changes held in memory.
     void RequestCheckpoint();
 
     // The database file (<dataDir>/prefs.db; empty for Memory). Kept in Fallback for messages.
     const std::filesystem::path& path() const { return path_; }
     PrefsStorage storage() const { return storage_; }
     bool persistent() const { return storage_ == PrefsStorage::File; }
+    // Changes made in Fallback that the file does not hold yet (keys set or deleted).
+    std::size_t unsavedChanges() const { return pending_.size() + (pendingClear_ ? 1 : 0); }
     // Checkpoints the worker has finished (diagnostics; safe from any thread).
     std::uint64_t checkpointsCompleted() const { return checkpointsCompleted_.load(); }
 
@@ -97,10 +112,13 @@ private:
     using Value = prefs_detail::Value;
 
     PrefsStore(std::filesystem::path path, PrefsStorage storage);
+    bool Attach(sqlite3* db, prefs_detail::Cache cache);
     bool PrepareStatements();
+    bool Reopen();
+    void KeepInMemory(std::string_view key, std::optional<Value> value);
     bool Upsert(std::string_view key, Value value);
     bool Commit(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
-    bool Unavailable(std::string_view what, std::string_view key) const;
+    bool WriteWhileFallback();
     void WorkerLoop();
     const Value* Find(std::string_view key) const;
 
@@ -112,6 +130,13 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     int commitsSinceCheckpoint_ = 0;
+
+    // Fallback only: what the file still lacks, and whether cache_ started from its rows (when
+    // it could not be read, its values win over changes made without knowing them).
+    prefs_detail::Pending pending_;
+    bool pendingClear_ = false;
+    bool fileWasRead_ = false;
+    std::chrono::steady_clock::time_point lastReopen_{};
 
     // Checkpoint worker. Only workerDb_ and the fields below are shared with it.
     sqlite3* workerDb_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "platform/registry/TypeRegistry.h"
 
 namespace ps {
@@ -10,13 +12,20 @@ namespace detail {
 
 std::string TypeName(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::number_float: return "a number with a fraction";
-        default: return "a number";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_float:
+            return "a number with a fraction";
+        default:
+            return "a number";
     }
 }
 
@@ -49,24 +58,17 @@ std::string ReadFloats(const Json& v, float* out, std::size_t minCount, std::siz
     return {};
 }
 
-std::string ReadObjectRef(SceneObject*& slot, const Json& v, ReadContext& ctx,
-                          const std::string& path,
+std::string ReadObjectRef(const Json& v, ReadContext& ctx, const std::string& path,
                           std::function<std::string(SceneObject*)> onResolved) {
-    slot = nullptr;
     if (v.is_null()) return onResolved(nullptr);
     if (v.is_string()) {
-        SceneObject** target = &slot;
-        ctx.Defer(v.get<std::string>(), path, [target, onResolved](SceneObject* o) {
-            *target = o;
-            return onResolved(o);
-        });
+        ctx.Defer(v.get<std::string>(), path, std::move(onResolved));
         return {};
     }
     if (v.is_object() && v.size() == 1 && v.contains("prefab") && v["prefab"].is_string()) {
         auto prefab = ctx.Prefab(v["prefab"].get<std::string>(), path);
         if (!prefab) return prefab.error();
-        slot = *prefab;
-        return onResolved(slot);
+        return onResolved(*prefab);
     }
     return "expected an object id, {\"prefab\": name} or null, found " + TypeName(v);
 }
@@ -126,7 +128,8 @@ std::string FieldCodec<Vec2>::Read(Vec2& out, const Json& v, ReadContext&, const
 std::string FieldCodec<Color>::Read(Color& out, const Json& v, ReadContext&, const std::string&) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return "expected \"#rrggbb\" or \"#rrggbbaa\"";
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return "expected \"#rrggbb\" or \"#rrggbbaa\"";
         unsigned channels[4] = {0, 0, 0, 255};
         for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
             const std::string pair = s.substr(i + 1, 2);
@@ -152,7 +155,8 @@ std::string FieldCodec<LayerMask>::Read(LayerMask& out, const Json& v, ReadConte
         out.bits = static_cast<std::uint32_t>(bits);
         return {};
     }
-    if (!v.is_array()) return "expected a bit set or an array of layers, found " + detail::TypeName(v);
+    if (!v.is_array())
+        return "expected a bit set or an array of layers, found " + detail::TypeName(v);
     out.bits = 0;
     for (const auto& layer : v) {
         int index = -1;
@@ -176,7 +180,7 @@ std::string FieldCodec<SceneEvent>::Read(SceneEvent& out, const Json& v, ReadCon
     out.calls.resize(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         const Json& call = v[i];
-        const std::string where = "[" + std::to_string(i) + "]";
+        const std::string where = fmt::format("[{}]", i);
         if (!call.is_object() || !call.contains("target") || !call["target"].is_string() ||
             !call.contains("op") || !call["op"].is_string())
             return where + ": expected {\"target\": id, \"op\": operation}";
@@ -184,7 +188,8 @@ std::string FieldCodec<SceneEvent>::Read(SceneEvent& out, const Json& v, ReadCon
         if (call.contains("component")) {
             if (!call["component"].is_string()) return where + ": 'component' must be a type name";
             typeName = call["component"].get<std::string>();
-            if (!TypeRegistry::Global().Find(typeName)) return where + ": unknown component type '" + typeName + "'";
+            if (!TypeRegistry::Global().Find(typeName))
+                return where + ": unknown component type '" + typeName + "'";
         }
         const std::string op = call["op"].get<std::string>();
         out.calls[i].operation = op;
@@ -198,7 +203,8 @@ std::string FieldCodec<SceneEvent>::Read(SceneEvent& out, const Json& v, ReadCon
                           slot->target = c.get();
                           return {};
                       }
-                      return "object '" + o->name() + "' has no component with the operation '" + op + "'";
+                      return "object '" + o->name() + "' has no component with the operation '" +
+                             op + "'";
                   });
     }
     return {};
@@ -207,8 +213,9 @@ std::string FieldCodec<SceneEvent>::Read(SceneEvent& out, const Json& v, ReadCon
 Json FieldCodec<SceneEvent>::Write(const SceneEvent& e) {
     Json out = Json::array();
     for (const auto& call : e.calls) {
-        out.push_back({{"target", call.target ? call.target->object().name() : ""},
-                       {"component", call.target ? std::string(call.target->typeName()) : ""},
+        const Component* target = call.target.get();
+        out.push_back({{"target", target ? target->object().name() : ""},
+                       {"component", target ? std::string(target->typeName()) : ""},
                        {"op", call.operation}});
     }
     return out;
@@ -216,7 +223,7 @@ Json FieldCodec<SceneEvent>::Write(const SceneEvent& e) {
 
 void FieldCodec<SceneEvent>::Copy(SceneEvent& d, const SceneEvent& s, const RemapTable& remap) {
     d.calls = s.calls;
-    for (auto& call : d.calls) call.target = remap.Map(call.target);
+    for (auto& call : d.calls) call.target = remap.Map(call.target.get());
 }
 
 }  // namespace ps

@@ -1,6 +1,6 @@
 // How each kind of field is read from JSON, written back for the inspector and copied when an
-// object tree is copied. Supported: bool, 32-bit int, float, double, string, Vec2, Vec3, Quat, Color,
-// LayerMask, enums (by name when EnumNames<E> is specialised, else by number), references to
+// object tree is copied. Supported: bool, 32-bit int, float, double, string, Vec2, Vec3, Quat,
+// Color, LayerMask, enums (by name when EnumNames<E> is specialised, else by number), references to
 // objects and components, arrays of any of these, plain records with a static Reflect, and scene
 // events. Read returns an error message ("" when fine) naming nothing but the problem; the caller
 // adds the file and the path.
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Math.h"
@@ -42,8 +43,9 @@ namespace detail {
 std::string TypeName(const Json& v);
 std::string ReadFloats(const Json& v, float* out, std::size_t minCount, std::size_t maxCount,
                        std::size_t& count);
-std::string ReadObjectRef(SceneObject*& slot, const Json& v, ReadContext& ctx,
-                          const std::string& path,
+// Reads an object reference; `onResolved` receives the object (or null) once it is known, which
+// for an id of the same file is after the whole file is built.
+std::string ReadObjectRef(const Json& v, ReadContext& ctx, const std::string& path,
                           std::function<std::string(SceneObject*)> onResolved);
 }  // namespace detail
 
@@ -152,10 +154,12 @@ struct FieldCodec<LayerMask> {
 };
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::values;
+};
 
 template <typename E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
     static constexpr FieldKind kKind = FieldKind::Enum;
     static std::string Read(E& out, const Json& v, ReadContext&, const std::string&) {
@@ -181,37 +185,50 @@ struct FieldCodec<E> {
 };
 
 // A reference to an object: the id of an object of the same file, {"prefab": "Name"}, or null.
+// Held as a Ref, so it reads as empty once the object is freed.
 template <>
-struct FieldCodec<SceneObject*> {
+struct FieldCodec<Ref<SceneObject>> {
     static constexpr FieldKind kKind = FieldKind::ObjectRef;
-    static std::string Read(SceneObject*& out, const Json& v, ReadContext& ctx,
+    static std::string Read(Ref<SceneObject>& out, const Json& v, ReadContext& ctx,
                             const std::string& path) {
-        return detail::ReadObjectRef(out, v, ctx, path, [](SceneObject*) { return std::string{}; });
+        out.reset();
+        Ref<SceneObject>* slot = &out;
+        return detail::ReadObjectRef(v, ctx, path, [slot](SceneObject* o) {
+            *slot = o;
+            return std::string{};
+        });
     }
-    static Json Write(const SceneObject* o) { return o ? Json(o->name()) : Json(nullptr); }
-    static void Copy(SceneObject*& d, SceneObject* const& s, const RemapTable& remap) {
-        d = remap.Map(s);
+    static Json Write(const Ref<SceneObject>& r) {
+        const SceneObject* o = r.get();
+        return o ? Json(o->name()) : Json(nullptr);
+    }
+    static void Copy(Ref<SceneObject>& d, const Ref<SceneObject>& s, const RemapTable& remap) {
+        d = remap.Map(s.get());
     }
 };
 
 // A reference to a component: the first component of the field's type on the named object.
 template <typename T>
-    requires std::is_base_of_v<Component, T>
-struct FieldCodec<T*> {
+requires std::is_base_of_v<Component, T>
+struct FieldCodec<Ref<T>> {
     static constexpr FieldKind kKind = FieldKind::ComponentRef;
-    static std::string Read(T*& out, const Json& v, ReadContext& ctx, const std::string& path) {
-        out = nullptr;
-        SceneObject* scratch = nullptr;
-        T** slot = &out;
-        return detail::ReadObjectRef(scratch, v, ctx, path, [slot](SceneObject* o) {
-            *slot = o ? o->GetComponent<T>() : nullptr;
-            if (o && !*slot) return std::string("object '" + o->name() + "' has no such component");
+    static std::string Read(Ref<T>& out, const Json& v, ReadContext& ctx, const std::string& path) {
+        out.reset();
+        Ref<T>* slot = &out;
+        return detail::ReadObjectRef(v, ctx, path, [slot](SceneObject* o) {
+            T* found = o ? o->GetComponent<T>() : nullptr;
+            *slot = found;
+            if (o && !found) return std::string("object '" + o->name() + "' has no such component");
             return std::string{};
         });
     }
-    static Json Write(const T* c) { return c ? Json(c->object().name()) : Json(nullptr); }
-    static void Copy(T*& d, T* const& s, const RemapTable& remap) {
-        d = s ? static_cast<T*>(remap.Map(static_cast<Component*>(s))) : nullptr;
+    static Json Write(const Ref<T>& r) {
+        const T* c = r.get();
+        return c ? Json(c->object().name()) : Json(nullptr);
+    }
+    static void Copy(Ref<T>& d, const Ref<T>& s, const RemapTable& remap) {
+        T* source = s.get();
+        d = source ? static_cast<T*>(remap.Map(static_cast<Component*>(source))) : nullptr;
     }
 };
 
@@ -227,7 +244,7 @@ struct FieldCodec<std::vector<V>> {
         for (std::size_t i = 0; i < v.size(); ++i) {
             const std::string itemPath = path + "[" + std::to_string(i) + "]";
             if (auto e = FieldCodec<V>::Read(out[i], v[i], ctx, itemPath); !e.empty())
-                return "[" + std::to_string(i) + "]: " + e;
+                return fmt::format("[{}]: {}", i, e);
         }
         return {};
     }
@@ -253,8 +270,10 @@ struct FieldCodec<SceneEvent> {
 };
 
 template <typename R>
-concept ReflectedRecord = std::is_class_v<R> && !std::is_base_of_v<Component, R> &&
-                          requires(FieldTable<R>& table) { R::Reflect(table); };
+concept ReflectedRecord =
+    std::is_class_v<R> && !std::is_base_of_v<Component, R> && requires(FieldTable<R> & table) {
+    R::Reflect(table);
+};
 
 namespace detail {
 std::string ReadRecord(void* record, const std::vector<FieldInfo>& fields, const Json& v,

@@ -34,6 +34,7 @@ struct TypeInfo {
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::function<void*(Component&)> self;  // the component as its own type, for the fields
+    std::uint8_t tickHooks = 7;             // Component::TickHooks the type overrides
     std::vector<FieldInfo> fields;
     std::vector<std::pair<std::string, Operation>> operations;
 
@@ -148,6 +149,7 @@ const TypeInfo& TypeRegistry::Register(std::string name) {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+    info->tickHooks = Component::TickHooksOf<T>();
     TypeBuilder<T> builder(*info);
     T::Reflect(builder);
     return Add(std::move(info));

@@ -26,7 +26,7 @@ SceneObject* FindObjectWithTag(Engine& engine, std::string_view tag) {
 
 void CameraTargetFollower::SetTarget(SceneObject* newTarget) {
     target = newTarget;
-    targetRigidbody_ = target ? target->GetComponent<Rigidbody>() : nullptr;
+    targetRigidbody_ = newTarget ? newTarget->GetComponent<Rigidbody>() : nullptr;
 }
 
 void CameraTargetFollower::FindAndTargetPlayer() {
@@ -37,17 +37,11 @@ void CameraTargetFollower::ManualUpdate(float deltaTime) {
     if (updateType == FollowUpdateType::Manual) UpdateStep(deltaTime);
 }
 
-void CameraTargetFollower::onCreate() {
-    if (subscribed_) return;
-    freedToken_ = engine().OnObjectFreed.Subscribe([this](SceneObject& freed) {
-        if (&freed == target) SetTarget(nullptr);
-    });
-    subscribed_ = true;
-}
-
 void CameraTargetFollower::onBegin() {
-    if (autoTargetPlayer && target == nullptr) FindAndTargetPlayer();
-    else SetTarget(target);  // a target from the scene file: remember its body
+    if (autoTargetPlayer && !target)
+        FindAndTargetPlayer();
+    else
+        SetTarget(target.get());  // a target from the scene file: remember its body
 }
 
 void CameraTargetFollower::onPhysicsTick() {
@@ -60,13 +54,8 @@ void CameraTargetFollower::onLateTick() {
         UpdateStep(static_cast<float>(engine().time().deltaTime()));
 }
 
-void CameraTargetFollower::onDestroyed() {
-    if (subscribed_) engine().OnObjectFreed.Unsubscribe(freedToken_);
-    subscribed_ = false;
-}
-
 void CameraTargetFollower::UpdateStep(float deltaTime) {
-    if (autoTargetPlayer && (target == nullptr || !target->activeInHierarchy())) FindAndTargetPlayer();
+    if (autoTargetPlayer && (!target || !target->activeInHierarchy())) FindAndTargetPlayer();
     FollowTarget(deltaTime);
 }
 

@@ -2,7 +2,8 @@
 // in the scene, by code, or found by the tag "Player" when autoTargetPlayer is on), remembers the
 // target's Rigidbody, and once per update of its phase re-acquires the player when the target
 // is missing or inactive, then calls the overridable FollowTarget(deltaTime).
-// Life cycle: the target is looked up at onBegin; a freed target object is let go of at once.
+// Life cycle: the target is looked up at onBegin; it is held by Ref, so a freed target reads as
+// none.
 // Threading: main thread only.
 #pragma once
 
@@ -38,26 +39,24 @@ class CameraTargetFollower : public Component {
 public:
     static constexpr const char* kPlayerTag = "Player";
 
-    SceneObject* target = nullptr;  // the followed object (scene reference or code)
-    bool autoTargetPlayer = true;   // pick the active object tagged "Player" when there is none
+    Ref<SceneObject> target;       // the followed object (scene reference or code)
+    bool autoTargetPlayer = true;  // pick the active object tagged "Player" when there is none
     FollowUpdateType updateType = FollowUpdateType::PhysicsStep;
 
     // Sets (or, with null, clears) the target and remembers its Rigidbody.
     void SetTarget(SceneObject* newTarget);
-    SceneObject* Target() const { return target; }
+    SceneObject* Target() const { return target.get(); }
     // The target's Rigidbody as found when the target was set; null without one.
-    Rigidbody* targetRigidbody() const { return targetRigidbody_; }
+    Rigidbody* targetRigidbody() const { return targetRigidbody_.get(); }
     // Makes the first active object tagged "Player" (active scene, then the persistent one) the
     // target; leaves the target alone when there is none.
     void FindAndTargetPlayer();
     // One update for updateType == Manual (ignored for the other phases).
     void ManualUpdate(float deltaTime);
 
-    void onCreate() override;
     void onBegin() override;
     void onPhysicsTick() override;
     void onLateTick() override;
-    void onDestroyed() override;
 
     // Lists the base's fields for a derived follower's own Reflect.
     template <typename T>
@@ -75,9 +74,7 @@ protected:
 private:
     void UpdateStep(float deltaTime);
 
-    Rigidbody* targetRigidbody_ = nullptr;
-    EventToken freedToken_ = 0;
-    bool subscribed_ = false;
+    Ref<Rigidbody> targetRigidbody_;
 };
 
 // The first object tagged `tag` that is active in the hierarchy, searching the active scene,

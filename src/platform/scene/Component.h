@@ -15,8 +15,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/scene/Routine.h"
 
 namespace ps {
@@ -30,10 +32,23 @@ struct RoutineState;
 
 class Component {
 public:
+    // The per-frame hooks a type overrides, known from its declaration: the lifecycle calls each
+    // hook only on components whose type overrides it.
+    enum TickHooks : std::uint8_t { kTick = 1, kPhysicsTick = 2, kLateTick = 4, kAllTicks = 7 };
+    template <typename T>
+    static constexpr std::uint8_t TickHooksOf() {
+        using Hook = void (Component::*)();
+        std::uint8_t hooks = 0;
+        if constexpr (!std::is_same_v<decltype(&T::onTick), Hook>) hooks |= kTick;
+        if constexpr (!std::is_same_v<decltype(&T::onPhysicsTick), Hook>) hooks |= kPhysicsTick;
+        if constexpr (!std::is_same_v<decltype(&T::onLateTick), Hook>) hooks |= kLateTick;
+        return hooks;
+    }
+
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
-    virtual ~Component() = default;
+    virtual ~Component() { RefTable::Release(refSlot_); }
 
     virtual void onCreate() {}
     virtual void onBegin() {}
@@ -55,6 +70,8 @@ public:
     // Enabled, and its object active in a live scene: the state in which hooks run.
     bool IsActiveAndEnabled() const { return live_; }
     bool IsDestroyed() const { return destroyPending_; }
+    // This component's slot in the reference table (see Ref<T>).
+    RefSlot refSlot() const { return refSlot_; }
 
     // First component of type T on the same object (this one included).
     template <typename T>
@@ -83,10 +100,13 @@ private:
     friend class Lifecycle;
     friend class SceneBuilder;
 
-    SceneObject* object_ = nullptr;
+    SceneObject* object_ = nullptr;  // the owner, which frees its components before itself
     const TypeInfo* type_ = nullptr;
+    RefSlot refSlot_ = RefTable::Acquire();
     std::vector<std::weak_ptr<RoutineState>> routines_;
-    std::int32_t liveIndex_ = -1;  // slot in the engine's tick list once created
+    std::int32_t liveIndex_ = -1;  // slot in the lifecycle's list of created components
+    std::int32_t hookIndex_[3] = {-1, -1, -1};  // slots in its tick, physics tick, late tick lists
+    std::uint8_t tickHooks_ = kAllTicks;         // unknown types are called for every hook
     bool enabled_ = true;
     bool created_ = false;
     bool begun_ = false;

@@ -17,13 +17,14 @@ bool DelayedCalls::Add(Component& target, std::string_view operation, double sec
         return false;
     }
     if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
-    calls_.push_back({&target, std::string(operation), op, time_.time() + seconds,
+    calls_.push_back({Ref<Component>(&target), std::string(operation), op, time_.time() + seconds,
                       time_.frameCount() + 1, nextOrder_++});
     return true;
 }
 
 void DelayedCalls::Cancel(const Component& target, std::string_view operation) {
-    std::erase_if(calls_, [&](const Call& c) { return c.target == &target && c.operation == operation; });
+    std::erase_if(calls_,
+                  [&](const Call& c) { return c.target == &target && c.operation == operation; });
 }
 
 void DelayedCalls::CancelAll(const Component& target) {
@@ -41,10 +42,12 @@ void DelayedCalls::RunDue() {
     const std::uint64_t frame = time_.frameCount();
     // One at a time: a call may cancel or add others, so the list is searched anew each round.
     std::uint64_t lastOrderBefore = nextOrder_;  // calls made during this pass wait
+    std::erase_if(calls_, [](const Call& c) { return !c.target; });
     for (;;) {
         auto best = calls_.end();
         for (auto it = calls_.begin(); it != calls_.end(); ++it) {
-            if (it->order >= lastOrderBefore || it->dueAt > now || frame < it->earliestFrame) continue;
+            if (it->order >= lastOrderBefore || it->dueAt > now || frame < it->earliestFrame)
+                continue;
             if (best == calls_.end() || it->dueAt < best->dueAt ||
                 (it->dueAt == best->dueAt && it->order < best->order))
                 best = it;
@@ -52,7 +55,7 @@ void DelayedCalls::RunDue() {
         if (best == calls_.end()) return;
         Call call = *best;
         calls_.erase(best);
-        (*call.op)(*call.target);
+        if (Component* target = call.target.get()) (*call.op)(*target);
     }
 }
 

@@ -1,7 +1,8 @@
 // Delayed calls: run a component's registered operation by name after some game seconds.
 // Due calls run in the routines phase of the frame, earliest first (ties in the order they were
 // made); a call made during that phase runs in a later frame at the earliest. Calls survive the
-// object's deactivation; destroying the component drops them. Main thread only.
+// object's deactivation; destroying the component drops them, and a call whose component was
+// freed by any path (a scene unload included) never runs. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/registry/TypeRegistry.h"
 
 namespace ps {
@@ -31,7 +33,7 @@ public:
 
 private:
     struct Call {
-        Component* target;
+        Ref<Component> target;  // a call whose target was freed is dropped unrun
         std::string operation;
         const Operation* op;
         double dueAt;

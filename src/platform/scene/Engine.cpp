@@ -6,11 +6,11 @@
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefsStore.h"
-#include "platform/tween/TweenService.h"
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/PrefabLibrary.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneLoadOperation.h"
+#include "platform/tween/TweenService.h"
 
 #ifndef PROPSTORM_ASSET_DIR
 #define PROPSTORM_ASSET_DIR "assets"
@@ -23,7 +23,8 @@ Engine* current = nullptr;
 }
 
 Engine::Engine(Config config)
-    : assetRoot_(config.assetRoot.empty() ? std::filesystem::path(PROPSTORM_ASSET_DIR) : config.assetRoot),
+    : assetRoot_(config.assetRoot.empty() ? std::filesystem::path(PROPSTORM_ASSET_DIR)
+                                          : config.assetRoot),
       activeScene_(std::make_unique<Scene>("Untitled", true)),
       persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad", true)),
       prefabs_(std::make_unique<PrefabLibrary>(*this)),
@@ -35,9 +36,6 @@ Engine::Engine(Config config)
     current = this;
     // A scene load is the moment to fold the preferences log into the file, off the frame thread.
     OnSceneLoadStarted.Subscribe([this](const std::string&) { prefs_->RequestCheckpoint(); });
-    // Tweens keyed to an object (TweenPosition and friends, or SetTarget(&object)) die with it,
-    // so no setter ever writes into a freed object.
-    OnObjectFreed.Subscribe([this](SceneObject& object) { tweens_->KillTarget(&object); });
 }
 
 void Engine::SetPrefs(std::unique_ptr<PrefsStore> prefs) {
@@ -65,9 +63,13 @@ Engine::~Engine() {
     if (current == this) current = nullptr;
 }
 
-Engine* Engine::Current() { return current; }
+Engine* Engine::Current() {
+    return current;
+}
 
-TypeRegistry& Engine::types() const { return TypeRegistry::Global(); }
+TypeRegistry& Engine::types() const {
+    return TypeRegistry::Global();
+}
 
 void Engine::SetFatalError(std::string message) {
     log::Error("{}", message);
@@ -236,7 +238,8 @@ void Engine::FreeTree(SceneObject& root) {
 
 void Engine::ProcessDestroys() {
     // onDestroyed may destroy more; each round handles what the previous one queued.
-    for (int round = 0; round < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
+    for (int round = 0; round < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty());
+         ++round) {
         std::vector<Component*> components;
         components.swap(destroyComponents_);
         for (Component* c : components) {
@@ -283,7 +286,9 @@ std::size_t Engine::objectCount() const {
 
 void Engine::LoadScene(std::string name) {
     if (pendingAsync_) {
-        pendingAsync_->Fail("scene load of '" + pendingAsync_->sceneName() + "' replaced by '" + name + "'");
+        log::Info("background load of scene '{}' cancelled: '{}' was asked for",
+                  pendingAsync_->sceneName(), name);
+        pendingAsync_->Cancel();
         pendingAsync_.reset();
     }
     pendingScene_ = std::move(name);
@@ -296,7 +301,9 @@ std::shared_ptr<SceneLoadOperation> Engine::LoadSceneAsync(std::string name) {
     return pendingAsync_;
 }
 
-bool Engine::IsLoadingScene() const { return pendingScene_.has_value() || pendingAsync_ != nullptr; }
+bool Engine::IsLoadingScene() const {
+    return pendingScene_.has_value() || pendingAsync_ != nullptr;
+}
 
 tl::expected<std::unique_ptr<Scene>, std::string> Engine::BuildScene(const std::string& name) {
     const std::string label = "scenes/" + name + ".json";

@@ -111,8 +111,9 @@ public:
     std::string ValidateScene(const std::string& name);
     Event<const std::string&> OnSceneLoadStarted;  // a scene load began (immediate or background)
     Event<const std::string&> OnSceneActivated;    // after the new scene's onCreate / onEnabled
-    // Raised for every object just before it is freed (after its components' onDestroyed), so
-    // services that follow objects (sounds on a transform, markers) can let go of them.
+    // Raised for every object just before it is freed (after its components' onDestroyed). Only
+    // for services that must release resources of their own at that moment (Bullet bodies,
+    // playing sounds); everything else holds a Ref, which reads as empty once the object is gone.
     Event<SceneObject&> OnObjectFreed;
 
     // A scene or prefab that failed to load stops the game: the message names file and field.

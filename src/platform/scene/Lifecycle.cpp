@@ -91,6 +91,11 @@ void Lifecycle::Create(Component& c) {
     c.created_ = true;
     c.liveIndex_ = static_cast<std::int32_t>(created_.size());
     created_.push_back(&c);
+    for (int hook = 0; hook < 3; ++hook) {
+        if (!(c.tickHooks_ & (1u << hook))) continue;
+        c.hookIndex_[hook] = static_cast<std::int32_t>(hookLists_[hook].size());
+        hookLists_[hook].push_back(&c);
+    }
     c.onCreate();
 }
 
@@ -150,6 +155,11 @@ void Lifecycle::Forget(Component& c) {
         ++holes_;
         c.liveIndex_ = -1;
     }
+    for (int hook = 0; hook < 3; ++hook) {
+        if (c.hookIndex_[hook] < 0) continue;
+        hookLists_[hook][static_cast<std::size_t>(c.hookIndex_[hook])] = nullptr;
+        c.hookIndex_[hook] = -1;
+    }
     if (c.beginQueued_) std::erase(pendingBegin_, &c);
     c.beginQueued_ = false;
 }
@@ -168,26 +178,21 @@ void Lifecycle::RunPendingBegins() {
     }
 }
 
-void Lifecycle::TickAll() {
-    for (std::size_t i = 0; i < created_.size(); ++i) {
-        Component* c = created_[i];
-        if (c && c->live_ && c->begun_) c->onTick();
+// Walked by index: a hook may create components (appended, ticked in the same pass when begun).
+template <int Hook, void (Component::*Call)()>
+void Lifecycle::RunHook() {
+    const std::vector<Component*>& list = hookLists_[Hook];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c && c->live_ && c->begun_) (c->*Call)();
     }
 }
 
-void Lifecycle::PhysicsTickAll() {
-    for (std::size_t i = 0; i < created_.size(); ++i) {
-        Component* c = created_[i];
-        if (c && c->live_ && c->begun_) c->onPhysicsTick();
-    }
-}
+void Lifecycle::TickAll() { RunHook<0, &Component::onTick>(); }
 
-void Lifecycle::LateTickAll() {
-    for (std::size_t i = 0; i < created_.size(); ++i) {
-        Component* c = created_[i];
-        if (c && c->live_ && c->begun_) c->onLateTick();
-    }
-}
+void Lifecycle::PhysicsTickAll() { RunHook<1, &Component::onPhysicsTick>(); }
+
+void Lifecycle::LateTickAll() { RunHook<2, &Component::onLateTick>(); }
 
 void Lifecycle::Compact() {
     if (holes_ == 0) return;
@@ -199,6 +204,16 @@ void Lifecycle::Compact() {
     }
     created_.resize(out);
     holes_ = 0;
+    for (int hook = 0; hook < 3; ++hook) {
+        std::vector<Component*>& list = hookLists_[hook];
+        std::size_t kept = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->hookIndex_[hook] = static_cast<std::int32_t>(kept);
+            list[kept++] = c;
+        }
+        list.resize(kept);
+    }
 }
 
 }  // namespace ps

@@ -1,5 +1,6 @@
-// Lifecycle: calls the components' hooks at the right moments and keeps the list of created
-// components that the frame's tick passes walk (in creation order). Objects "wake" when they
+// Lifecycle: calls the components' hooks at the right moments and keeps, in creation order, the
+// list of created components and one list per frame hook (tick, physics tick, late tick) of only
+// those whose type overrides that hook, which the frame's passes walk. Objects "wake" when they
 // become active in a live scene and "sleep" when they stop being so. Lists may grow while they are
 // walked; destroyed components leave their slot empty until the end-of-frame compaction.
 // Main thread only.
@@ -74,9 +75,13 @@ private:
     void EndRoutines(Component& c);
     void Forget(Component& c);
 
+    template <int Hook, void (Component::*Call)()>
+    void RunHook();
+
     RoutineScheduler& routines_;
     DelayedCalls& delayedCalls_;
     std::vector<Component*> created_;
+    std::vector<Component*> hookLists_[3];  // by TickHooks bit: tick, physics tick, late tick
     std::vector<Component*> pendingBegin_;
     std::size_t holes_ = 0;
     std::vector<std::unique_ptr<Scratch>> scratch_;

@@ -12,12 +12,15 @@ namespace {
 constexpr double kClockTolerance = 1e-6;
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component* owner) {
     auto state = std::make_shared<RoutineState>();
     state->handle = routine.Release();
     state->owner = owner;
+    state->owned = owner != nullptr;
     routines_.push_back(state);
     Resume(*state);
     return state;
@@ -56,10 +59,17 @@ void RoutineScheduler::Resume(RoutineState& state) {
     state.wait = promise.wait;
     state.earliestFrame = time_.frameCount() + 1;
     switch (state.wait) {
-        case RoutineWait::GameSeconds: state.wakeAt = time_.time() + promise.seconds; break;
-        case RoutineWait::RealSeconds: state.wakeAt = time_.realTime() + promise.seconds; break;
-        case RoutineWait::EndOfFrame: state.earliestFrame = time_.frameCount(); break;
-        default: break;
+        case RoutineWait::GameSeconds:
+            state.wakeAt = time_.time() + promise.seconds;
+            break;
+        case RoutineWait::RealSeconds:
+            state.wakeAt = time_.realTime() + promise.seconds;
+            break;
+        case RoutineWait::EndOfFrame:
+            state.earliestFrame = time_.frameCount();
+            break;
+        default:
+            break;
     }
 }
 
@@ -71,12 +81,23 @@ void RoutineScheduler::ResumeFrameWaits() {
     for (std::size_t i = 0; i < count; ++i) {
         RoutineState& s = *routines_[i];
         if (s.finished || frame < s.earliestFrame) continue;
+        if (s.owned && !s.owner) {
+            Finish(s);
+            continue;
+        }
         bool due = false;
         switch (s.wait) {
-            case RoutineWait::Frame: due = true; break;
-            case RoutineWait::GameSeconds: due = gameNow >= s.wakeAt; break;
-            case RoutineWait::RealSeconds: due = realNow >= s.wakeAt; break;
-            default: break;
+            case RoutineWait::Frame:
+                due = true;
+                break;
+            case RoutineWait::GameSeconds:
+                due = gameNow >= s.wakeAt;
+                break;
+            case RoutineWait::RealSeconds:
+                due = realNow >= s.wakeAt;
+                break;
+            default:
+                break;
         }
         if (due) Resume(*routines_[i]);
     }
@@ -88,8 +109,11 @@ void RoutineScheduler::ResumeEndOfFrame() {
     const std::size_t count = routines_.size();
     for (std::size_t i = 0; i < count; ++i) {
         RoutineState& s = *routines_[i];
-        if (!s.finished && s.wait == RoutineWait::EndOfFrame && frame >= s.earliestFrame)
-            Resume(*routines_[i]);
+        if (s.finished || s.wait != RoutineWait::EndOfFrame || frame < s.earliestFrame) continue;
+        if (s.owned && !s.owner)
+            Finish(s);
+        else
+            Resume(s);
     }
     if (needsCompact_) Compact();
 }
@@ -100,8 +124,8 @@ void RoutineScheduler::Compact() {
 }
 
 std::size_t RoutineScheduler::RunningCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return !s->finished; }));
+    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                  [](const auto& s) { return !s->finished; }));
 }
 
 void RoutineScheduler::StopAll() {

@@ -1,11 +1,13 @@
 // The routine scheduler: owns every running routine's coroutine frame and resumes routines when
 // their wait is over. The engine calls ResumeFrameWaits in the routines phase of each frame and
 // ResumeEndOfFrame at its end. Routines started during a pass first resume in a later pass.
+// A routine whose owning component has been freed ends without resuming.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/scene/Routine.h"
 
 namespace ps {
@@ -14,10 +16,11 @@ class Time;
 
 struct RoutineState {
     Routine::Handle handle;
-    Component* owner = nullptr;
+    Ref<Component> owner;  // a routine whose owner was freed is ended, never resumed
+    bool owned = false;
     RoutineWait wait = RoutineWait::None;
-    double wakeAt = 0.0;             // game or real seconds, by wait kind
-    std::uint64_t earliestFrame = 0; // never resumes before this frame
+    double wakeAt = 0.0;              // game or real seconds, by wait kind
+    std::uint64_t earliestFrame = 0;  // never resumes before this frame
     bool running = false;
     bool finished = false;
     bool stopRequested = false;

@@ -9,14 +9,16 @@ namespace ps {
 void SceneEvent::Raise() const {
     const std::vector<Call> snapshot = calls;
     for (const Call& call : snapshot) {
-        if (!call.target || call.target->IsDestroyed()) continue;
-        const TypeInfo* type = call.target->type();
+        // A target in a scene that was unloaded, or destroyed this frame, hears nothing.
+        Component* target = call.target.get();
+        if (!target || target->IsDestroyed()) continue;
+        const TypeInfo* type = target->type();
         const Operation* op = type ? type->FindOperation(call.operation) : nullptr;
         if (!op) {
-            log::Error("scene event: {} has no operation '{}'", call.target->typeName(), call.operation);
+            log::Error("scene event: {} has no operation '{}'", target->typeName(), call.operation);
             continue;
         }
-        (*op)(*call.target);
+        (*op)(*target);
     }
     runtime_.Raise();
 }

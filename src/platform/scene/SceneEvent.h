@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Ref.h"
 
 namespace ps {
 
@@ -15,11 +16,13 @@ class Component;
 class SceneEvent {
 public:
     struct Call {
-        Component* target = nullptr;
+        Ref<Component> target;  // empty once the component is freed: the call is skipped
         std::string operation;
     };
 
-    EventToken Subscribe(Event<>::Callback callback) { return runtime_.Subscribe(std::move(callback)); }
+    EventToken Subscribe(Event<>::Callback callback) {
+        return runtime_.Subscribe(std::move(callback));
+    }
     void Unsubscribe(EventToken token) { runtime_.Unsubscribe(token); }
     void Raise() const;
     bool HasSubscribers() const { return !calls.empty() || runtime_.HasSubscribers(); }

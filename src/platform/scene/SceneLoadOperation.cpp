@@ -24,13 +24,19 @@ void SceneLoadOperation::Fail(std::string message) {
     engine_.SetFatalError(error_);
 }
 
+void SceneLoadOperation::Cancel() {
+    cancelled_ = true;
+    builder_.reset();
+    scene_.reset();
+}
+
 void SceneLoadOperation::MarkActivated() {
     progress_ = 1.0f;
     done_ = true;
 }
 
 std::unique_ptr<Scene> SceneLoadOperation::Step() {
-    if (done_ || failed()) return nullptr;
+    if (done_ || failed() || cancelled_) return nullptr;
     if (!builder_ && !built_) {
         // The parse had the rest of the requesting frame to itself; waiting for it here keeps the
         // frame in which building starts independent of thread timing, so seeded runs repeat.

@@ -28,6 +28,8 @@ public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool failed() const { return !error_.empty(); }
+    // Replaced by a later LoadScene before it was activated: it stops and activates nothing.
+    bool cancelled() const { return cancelled_; }
     const std::string& error() const { return error_; }
 
     bool allowSceneActivation = true;
@@ -40,6 +42,7 @@ private:
     // Advances the load by one frame's work; returns the built scene when it may be activated.
     std::unique_ptr<Scene> Step();
     void Fail(std::string message);
+    void Cancel();
     void MarkActivated();
 
     Engine& engine_;
@@ -50,6 +53,7 @@ private:
     float progress_ = 0.0f;
     bool built_ = false;
     bool done_ = false;
+    bool cancelled_ = false;
     std::string error_;
 };
 

@@ -11,7 +11,11 @@ namespace ps {
 SceneObject::SceneObject(Engine& engine, Scene& scene, std::string name)
     : engine_(&engine), scene_(&scene), name_(std::move(name)) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    // Components first, while their object still reads as alive to them; then the object's slot.
+    components_.clear();
+    RefTable::Release(refSlot_);
+}
 
 void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
@@ -128,10 +132,12 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         }
         if (keepWorld) {
             localPosition_ = parent ? parent->InverseTransformPoint(worldPosition) : worldPosition;
-            localRotation_ = parent ? glm::inverse(parent->rotation()) * worldRotation : worldRotation;
+            localRotation_ =
+                parent ? glm::inverse(parent->rotation()) * worldRotation : worldRotation;
             const Vec3 parentScale = parent ? parent->lossyScale() : Vec3(1.0f);
             auto safeDivide = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
-            localScale_ = {safeDivide(worldScale.x, parentScale.x), safeDivide(worldScale.y, parentScale.y),
+            localScale_ = {safeDivide(worldScale.x, parentScale.x),
+                           safeDivide(worldScale.y, parentScale.y),
                            safeDivide(worldScale.z, parentScale.z)};
         }
         RefreshActiveInHierarchy();
@@ -146,7 +152,8 @@ int SceneObject::siblingIndex() const {
 void SceneObject::SetSiblingIndex(int index) {
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     std::erase(list, this);
-    const auto clamped = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+    const auto clamped =
+        static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(clamped), this);
 }
 
@@ -166,14 +173,17 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     const std::type_index type = typeid(ref);
-    Attach(std::move(component), type);
+    const TypeInfo* info = engine_->types().Find(type);
+    Attach(std::move(component), type, info ? info->tickHooks : Component::kAllTicks);
     return ref;
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> component, std::type_index type) {
+void SceneObject::Attach(std::unique_ptr<Component> component, std::type_index type,
+                         std::uint8_t tickHooks) {
     Component& ref = *component;
     ref.object_ = this;
     ref.type_ = engine_->types().Find(type);
+    ref.tickHooks_ = tickHooks;
     components_.push_back(std::move(component));
     engine_->lifecycle().ComponentAttached(ref);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
 
 namespace ps {
@@ -51,6 +52,8 @@ public:
     // deactivating runs onDisabled and ends the routines of every component below.
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyPending_; }
+    // This object's slot in the reference table (see Ref<T>).
+    RefSlot refSlot() const { return refSlot_; }
 
     // Transform. Local values are relative to the parent; world values compose the chain.
     const Vec3& localPosition() const { return localPosition_; }
@@ -86,7 +89,7 @@ public:
     T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
-        Attach(std::move(component), typeid(T));
+        Attach(std::move(component), typeid(T), Component::TickHooksOf<T>());
         return ref;
     }
     // Adds a component made elsewhere (the type registry's factories).
@@ -123,13 +126,14 @@ private:
     friend class SceneBuilder;
 
     SceneObject(Engine& engine, Scene& scene, std::string name);
-    void Attach(std::unique_ptr<Component> component, std::type_index type);
+    void Attach(std::unique_ptr<Component> component, std::type_index type, std::uint8_t tickHooks);
     void RefreshActiveInHierarchy();
     void DetachFromParent();
     void TransferTo(Scene& scene);
 
     Engine* engine_;
     Scene* scene_;
+    RefSlot refSlot_ = RefTable::Acquire();
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

@@ -8,7 +8,7 @@
 namespace ps {
 
 bool SequenceHandle::IsActive() const {
-    return service_ != nullptr && service_->FindSequence(id_) != nullptr;
+    return service_ != nullptr && service_->FindSequence(id_) != nullptr && service_->IsActive(id_);
 }
 
 SequenceHandle& SequenceHandle::Append(TweenHandle tween) {
@@ -25,8 +25,10 @@ SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
     tween::Sequence* seq = service_ ? service_->FindSequence(id_) : nullptr;
     if (seq == nullptr) return *this;
     if (!std::isfinite(seconds) || seconds < 0.0f) {
-        log::Error("sequence interval {} is not a finite, non-negative number of seconds; "
-                   "using 0", seconds);
+        log::Error(
+            "sequence interval {} is not a finite, non-negative number of seconds; "
+            "using 0",
+            seconds);
         seconds = 0.0f;
     }
     seq->lastStart = seq->cursor;
@@ -52,11 +54,16 @@ SequenceHandle& SequenceHandle::OnComplete(std::function<void()> callback) {
     return *this;
 }
 
-SequenceHandle& SequenceHandle::SetTarget(const void* target) {
-    if (IsActive()) service_->Find(id_)->target = target;
+SequenceHandle& SequenceHandle::SetTarget(const void* target, RefSlot life) {
+    if (IsActive()) {
+        service_->Find(id_)->target = target;
+        service_->Find(id_)->life = life;
+    }
     return *this;
 }
 
-bool SequenceHandle::Kill(bool complete) { return service_ && service_->Kill(*this, complete); }
+bool SequenceHandle::Kill(bool complete) {
+    return service_ && service_->Kill(*this, complete);
+}
 
 }  // namespace ps

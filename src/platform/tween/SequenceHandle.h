@@ -4,6 +4,8 @@
 // Threading: main thread only, like the service.
 #pragma once
 
+#include "platform/core/Ref.h"
+
 #include "platform/tween/TweenHandle.h"
 #include "platform/tween/TweenId.h"
 
@@ -33,7 +35,12 @@ public:
 
     SequenceHandle& SetRealTime(bool realTime);
     SequenceHandle& OnComplete(std::function<void()> callback);
-    SequenceHandle& SetTarget(const void* target);
+    SequenceHandle& SetTarget(const void* target, RefSlot life = {});
+    // A scene object or component as the target: the item also dies when it is freed.
+    template <SlotOwner T>
+    SequenceHandle& SetTarget(const T* target) {
+        return SetTarget(static_cast<const void*>(target), target ? target->refSlot() : RefSlot{});
+    }
 
     bool Kill(bool complete = false);
 

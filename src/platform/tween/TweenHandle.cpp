@@ -7,7 +7,9 @@
 
 namespace ps {
 
-bool TweenHandle::IsActive() const { return service_ != nullptr && service_->FindTween(id_); }
+bool TweenHandle::IsActive() const {
+    return service_ != nullptr && service_->FindTween(id_) && service_->IsActive(id_);
+}
 
 TweenHandle& TweenHandle::SetEase(Ease ease) {
     if (tween::Tween* tw = service_ ? service_->FindTween(id_) : nullptr) tw->ease = ease;
@@ -36,11 +38,16 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
     return *this;
 }
 
-TweenHandle& TweenHandle::SetTarget(const void* target) {
-    if (service_ && service_->FindTween(id_)) service_->Find(id_)->target = target;
+TweenHandle& TweenHandle::SetTarget(const void* target, RefSlot life) {
+    if (service_ && service_->FindTween(id_)) {
+        service_->Find(id_)->target = target;
+        service_->Find(id_)->life = life;
+    }
     return *this;
 }
 
-bool TweenHandle::Kill(bool complete) { return service_ && service_->Kill(*this, complete); }
+bool TweenHandle::Kill(bool complete) {
+    return service_ && service_->Kill(*this, complete);
+}
 
 }  // namespace ps

@@ -4,6 +4,8 @@
 // Threading: main thread only, like the service.
 #pragma once
 
+#include "platform/core/Ref.h"
+
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 
@@ -31,7 +33,12 @@ public:
     // Called once, after the end value was set (on finishing or on Kill with complete=true).
     TweenHandle& OnComplete(std::function<void()> callback);
     // Key for TweenService::KillTarget, usually the object whose value is tweened.
-    TweenHandle& SetTarget(const void* target);
+    TweenHandle& SetTarget(const void* target, RefSlot life = {});
+    // A scene object or component as the target: the item also dies when it is freed.
+    template <SlotOwner T>
+    TweenHandle& SetTarget(const T* target) {
+        return SetTarget(static_cast<const void*>(target), target ? target->refSlot() : RefSlot{});
+    }
 
     // Same as TweenService::Kill(*this, complete).
     bool Kill(bool complete = false);

@@ -21,7 +21,9 @@ float CheckSeconds(float seconds, const char* what) {
 }
 
 // Frame deltas that are negative or not finite would run time backwards or poison every tween.
-float CheckDelta(float delta) { return std::isfinite(delta) && delta > 0.0f ? delta : 0.0f; }
+float CheckDelta(float delta) {
+    return std::isfinite(delta) && delta > 0.0f ? delta : 0.0f;
+}
 
 std::uint32_t NextGeneration(std::uint32_t g) {
     return g == std::numeric_limits<std::uint32_t>::max() ? 1 : g + 1;
@@ -43,8 +45,7 @@ TweenService::~TweenService() {
 // ---- creation -------------------------------------------------------------------------------
 
 TweenHandle TweenService::TweenFloat(std::function<float()> getter,
-                                     std::function<void(float)> setter, float end,
-                                     float duration) {
+                                     std::function<void(float)> setter, float end, float duration) {
     if (!getter || !setter) {
         log::Error("TweenFloat needs both a getter and a setter; no tween was created");
         return {};
@@ -132,6 +133,21 @@ tween::Sequence* TweenService::FindSequence(TweenId id) {
     return slot ? std::get_if<tween::Sequence>(&slot->body) : nullptr;
 }
 
+bool TweenService::IsActive(TweenId id) const {
+    const Slot* slot = Find(id);
+    return slot != nullptr && !TargetGone(*slot);
+}
+
+std::size_t TweenService::Count() const {
+    std::size_t gone = 0;
+    for (const auto* list : {&order_, &incoming_})
+        for (TweenId id : *list) {
+            const Slot* slot = Find(id);
+            if (slot != nullptr && slot->parent.IsNull() && TargetGone(*slot)) ++gone;
+        }
+    return count_ - gone;
+}
+
 // ---- update ---------------------------------------------------------------------------------
 
 void TweenService::Update(float gameDelta, float realDelta) {
@@ -150,6 +166,10 @@ void TweenService::Update(float gameDelta, float realDelta) {
         const TweenId id = order_[i];
         const Slot* slot = Find(id);
         if (slot == nullptr || !slot->parent.IsNull()) continue;
+        if (TargetGone(*slot)) {
+            MarkDead(id.index, true);
+            continue;
+        }
         StepTopLevel(id, slot->realTime ? realDelta : gameDelta);
     }
     updating_ = false;
@@ -184,6 +204,10 @@ void TweenService::StepTopLevel(TweenId id, float dt) {
 bool TweenService::AdvanceTween(TweenId id, float elapsed) {
     tween::Tween* tw = FindTween(id);
     if (tw == nullptr) return false;
+    if (TargetGone(At(id.index))) {  // a tween inside a sequence whose own target was freed
+        MarkDead(id.index, true);
+        return false;
+    }
     tw->elapsed = elapsed;
     if (elapsed < tw->delay) return false;
 
@@ -262,6 +286,10 @@ void TweenService::Finish(TweenId id) {
 void TweenService::CompleteNow(std::uint32_t index) {
     Slot& slot = At(index);
     if (slot.state != SlotState::Live) return;
+    if (TargetGone(slot)) {  // nothing left to complete into
+        MarkDead(index, true);
+        return;
+    }
     MarkDead(index, false);
     if (auto* tw = std::get_if<tween::Tween>(&slot.body)) {
         std::visit([](auto& track) { track.set(track.end); }, tw->track);
@@ -324,6 +352,7 @@ void TweenService::ReleasePending() {
         slot.state = SlotState::Free;
         slot.realTime = false;
         slot.target = nullptr;
+        slot.life = {};
         slot.parent = {};
         free_.push_back(index);
     }
@@ -398,8 +427,8 @@ void TweenService::AddStep(TweenId sequence, TweenId child, bool join) {
     Slot* slot = Find(child);
     if (seq == nullptr || slot == nullptr) return;
     auto* tw = std::get_if<tween::Tween>(&slot->body);
-    const bool fresh = tw != nullptr && slot->parent.IsNull() && !tw->started &&
-                       tw->elapsed == 0.0f;
+    const bool fresh =
+        tw != nullptr && slot->parent.IsNull() && !tw->started && tw->elapsed == 0.0f;
     assert(fresh && "only a tween that has not advanced yet can join a sequence");
     if (!fresh) {
         log::Error("a tween that already runs or belongs to a sequence cannot be added to one");

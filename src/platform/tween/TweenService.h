@@ -4,16 +4,19 @@
 // ticks; anything created (even during Update) first advances on the next Update.
 // Threading: main thread only. Callbacks run inside Update and Kill*, and may create or kill any
 // tween there, the calling one included: a killed tween never calls its setter again.
+// Targets: an item whose target is a scene object or component (SetTarget) dies, without calling
+// its setter or completion callback, as soon as that target is freed.
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/tween/SequenceHandle.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenHandle.h"
 
 #include <cstddef>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -53,9 +56,10 @@ public:
     // Kills every item that exists when called; items created by completion callbacks survive.
     std::size_t KillAll(bool complete = false);
 
-    // Active top-level items: tweens not inside a sequence, plus sequences.
-    std::size_t Count() const { return count_; }
-    bool IsActive(TweenId id) const { return Find(id) != nullptr; }
+    // Active top-level items: tweens not inside a sequence, plus sequences. Items whose target
+    // was freed no longer count, though their slots are reclaimed by the next Update.
+    std::size_t Count() const;
+    bool IsActive(TweenId id) const;
 
 private:
     friend class TweenHandle;
@@ -68,6 +72,7 @@ private:
         SlotState state = SlotState::Free;
         bool realTime = false;
         const void* target = nullptr;
+        RefSlot life;    // the target's reference slot: once it is freed the item dies unrun
         TweenId parent;  // the owning sequence, or null for a top-level item
         std::function<void()> onComplete;
         std::variant<tween::Tween, tween::Sequence> body;
@@ -81,6 +86,7 @@ private:
     tween::Tween* FindTween(TweenId id);
     tween::Sequence* FindSequence(TweenId id);
     TweenHandle AddTween(tween::Tween tween);
+    static bool TargetGone(const Slot& slot) { return !RefTable::Alive(slot.life); }
 
     void Merge();
     void StepTopLevel(TweenId id, float dt);

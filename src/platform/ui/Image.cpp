@@ -21,8 +21,4 @@ void Image::SetFillAmount(float amount) {
     if (std::isfinite(amount)) fillAmount = std::clamp(amount, 0.0f, 1.0f);
 }
 
-void Image::onDestroyed() {
-    engine().tweens().KillTarget(this);
-}
-
 }  // namespace ps

@@ -1,7 +1,7 @@
 // Image: a filled rectangle in its RectTransform's box: tint colour, an optional named sprite
 // (the front end's atlas; "" = plain colour), a fill amount 0..1 drawn along a fill method,
 // corner radius, and whether it is a raycast target for pointer events (on by default).
-// Main thread only; tweens that target an image are killed when it is destroyed.
+// Main thread only; tweens that target an image die when it is freed.
 #pragma once
 
 #include <string>
@@ -23,8 +23,6 @@ public:
     bool raycastTarget = true;
 
     void SetFillAmount(float amount);  // clamps to 0..1; NaN is ignored
-
-    void onDestroyed() override;
 };
 
 }  // namespace ps

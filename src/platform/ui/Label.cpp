@@ -19,8 +19,4 @@ float Label::PreferredHeight(float width) const {
         .size.y;
 }
 
-void Label::onDestroyed() {
-    engine().tweens().KillTarget(this);
-}
-
 }  // namespace ps

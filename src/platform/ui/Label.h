@@ -45,8 +45,6 @@ public:
     // Height of the laid-out text at `width` canvas units (for layouts that size to content).
     float PreferredHeight(float width) const;
 
-    void onDestroyed() override;
-
 protected:
     TextStyle BaseStyle() const { return {color, fontSize, bold}; }
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/UiEventSystem.h"
 
 #include "platform/input/PointerEvent.h"
+#include "platform/render/Camera.h"
 
 #include "platform/scene/Engine.h"
 #include "platform/ui/LayoutRebuilder.h"
@@ -37,13 +38,9 @@ void Send(SceneObject* object, Call call) {
 
 }  // namespace
 
-UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {
-    freedToken_ = engine_.OnObjectFreed.Subscribe([this](SceneObject& o) { Forget(o); });
-}
+UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {}
 
-UiEventSystem::~UiEventSystem() {
-    engine_.OnObjectFreed.Unsubscribe(freedToken_);
-}
+UiEventSystem::~UiEventSystem() = default;
 
 void UiEventSystem::InjectPointer(const PointerEvent& event) {
     std::lock_guard lock(queueMutex_);
@@ -54,7 +51,9 @@ SceneObject* UiEventSystem::PressedBy(int pointerId) const {
     const auto it = presses_.find(pointerId);
     if (it == presses_.end()) return nullptr;
     const Press& p = it->second;
-    return p.downTarget ? p.downTarget : p.clickTarget ? p.clickTarget : p.dragTarget;
+    for (const Ref<SceneObject>* target : {&p.downTarget, &p.clickTarget, &p.dragTarget})
+        if (SceneObject* object = target->get()) return object;
+    return nullptr;
 }
 
 void UiEventSystem::Input(Engine& engine) {
@@ -81,11 +80,11 @@ void UiEventSystem::Deliver(const PointerEvent& event) {
             PointerEventData lost = data;
             lost.position = it->second.lastPosition;
             lost.pressPosition = it->second.pressPosition;
-            lost.pressCamera = it->second.camera;
+            lost.pressCamera = it->second.camera.get();
             lost.pressed = PressedBy(event.pointerId);
             const Press old = it->second;
             presses_.erase(it);
-            Send<IPointerUpHandler>(old.upTarget, [&](auto& h) { h.OnPointerUp(lost); });
+            Send<IPointerUpHandler>(old.upTarget.get(), [&](auto& h) { h.OnPointerUp(lost); });
         }
         SceneObject* hit = raycaster_.Raycast(event.position);
         Press press;
@@ -100,33 +99,26 @@ void UiEventSystem::Deliver(const PointerEvent& event) {
         data.pressCamera = event.camera;
         data.hit = hit;
         data.pressed = PressedBy(event.pointerId);
-        Send<IPointerDownHandler>(press.downTarget, [&](auto& h) { h.OnPointerDown(data); });
+        Send<IPointerDownHandler>(press.downTarget.get(), [&](auto& h) { h.OnPointerDown(data); });
         return;
     }
     if (it == presses_.end()) return;  // moves and releases of an unpressed pointer
     Press press = it->second;
     data.delta = event.position - press.lastPosition;
     data.pressPosition = press.pressPosition;
-    data.pressCamera = press.camera;
+    data.pressCamera = press.camera.get();
     data.pressed = PressedBy(event.pointerId);
     it->second.lastPosition = event.position;
 
     if (event.phase == PointerEvent::Phase::Move) {
-        Send<IDragHandler>(press.dragTarget, [&](auto& h) { h.OnDrag(data); });
+        Send<IDragHandler>(press.dragTarget.get(), [&](auto& h) { h.OnDrag(data); });
         return;
     }
     presses_.erase(it);
     data.hit = raycaster_.Raycast(event.position);
-    Send<IPointerUpHandler>(press.upTarget, [&](auto& h) { h.OnPointerUp(data); });
-    if (press.clickTarget && FindHandler<IPointerClickHandler>(data.hit) == press.clickTarget)
-        Send<IPointerClickHandler>(press.clickTarget, [&](auto& h) { h.OnPointerClick(data); });
-}
-
-void UiEventSystem::Forget(SceneObject& object) {
-    for (auto& [id, press] : presses_)
-        for (SceneObject** slot :
-             {&press.downTarget, &press.dragTarget, &press.upTarget, &press.clickTarget})
-            if (*slot == &object) *slot = nullptr;
+    Send<IPointerUpHandler>(press.upTarget.get(), [&](auto& h) { h.OnPointerUp(data); });
+    if (press.clickTarget && FindHandler<IPointerClickHandler>(data.hit) == press.clickTarget.get())
+        Send<IPointerClickHandler>(press.clickTarget.get(), [&](auto& h) { h.OnPointerClick(data); });
 }
 
 }  // namespace ps

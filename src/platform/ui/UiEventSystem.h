@@ -3,14 +3,14 @@
 // layouts, then delivers the queued samples in order: Down raycasts and sends OnPointerDown,
 // Move sends OnDrag to the pressed object, Up sends OnPointerUp to the pressed object and, when
 // the release is over the same click handler, OnPointerClick (see PointerHandlers.h). A pressed
-// object that is freed is forgotten. Added to the engine by Ui::Install.
+// object that is freed reads as none (the press holds Refs). Added to the engine by Ui::Install.
 #pragma once
 
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
 #include "platform/scene/FrameSystem.h"
 #include "platform/ui/PointerEvent.h"
 #include "platform/ui/UiRaycaster.h"
@@ -36,20 +36,18 @@ public:
 
 private:
     struct Press {
-        SceneObject* downTarget = nullptr;
-        SceneObject* dragTarget = nullptr;
-        SceneObject* upTarget = nullptr;
-        SceneObject* clickTarget = nullptr;
+        Ref<SceneObject> downTarget;
+        Ref<SceneObject> dragTarget;
+        Ref<SceneObject> upTarget;
+        Ref<SceneObject> clickTarget;
         Vec2 pressPosition{0.0f};
         Vec2 lastPosition{0.0f};
-        const Camera* camera = nullptr;
+        Ref<const Camera> camera;
     };
 
     void Deliver(const PointerEvent& event);
-    void Forget(SceneObject& object);
 
     Engine& engine_;
-    EventToken freedToken_ = 0;
     std::mutex queueMutex_;
     std::vector<PointerEvent> queue_;
     std::vector<PointerEvent> working_;

@@ -28,8 +28,4 @@ UiGroup::State UiGroup::EffectiveAt(const SceneObject& object) {
     return state;
 }
 
-void UiGroup::onDestroyed() {
-    engine().tweens().KillTarget(this);
-}
-
 }  // namespace ps

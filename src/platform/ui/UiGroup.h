@@ -1,7 +1,7 @@
 // UiGroup: shared settings for a UI object and everything below it: opacity (alpha 0..1),
 // whether the group catches pointer input (off: raycasts pass through the whole subtree) and
 // whether its widgets are interactable. Nested groups multiply alpha and AND both flags.
-// Main thread only; tweens that target a group are killed when it is destroyed.
+// Main thread only; tweens that target a group die when it is freed.
 #pragma once
 
 #include "platform/registry/TypeRegistry.h"
@@ -25,8 +25,6 @@ public:
     State Combine(const State& parent) const;
     // The effective state at an object: every enabled group on it and its ancestors.
     static State EffectiveAt(const SceneObject& object);
-
-    void onDestroyed() override;
 };
 
 }  // namespace ps

@@ -20,7 +20,7 @@ float Checked(float end, float current, const char* what) {
     return current;
 }
 
-TweenHandle Finish(TweenHandle handle, const void* target, bool realTime) {
+TweenHandle Finish(TweenHandle handle, const Component* target, bool realTime) {
     handle.SetTarget(target).SetRealTime(realTime);
     return handle;
 }

@@ -5,14 +5,17 @@
 #include "platform/prefs/PrefsTestSupport.h"
 #include "support/TestWorld.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pcg_random.hpp>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace ps {
@@ -40,8 +43,8 @@ TEST(PrefsStoreProcess, ValuesWrittenByAnExitedProcessAreReadBack) {
     TempDir dir;
     const pid_t child = Spawn([&] {
         auto store = PrefsStore::Open(dir.path());
-        const bool ok = store->persistent() && store->SetInt("music", 0) && store->SetFloat("volume", 0.75f) &&
-                        store->SetString("player", "Ada");
+        const bool ok = store->persistent() && store->SetInt("music", 0) &&
+                        store->SetFloat("volume", 0.75f) && store->SetString("player", "Ada");
         return ok ? 0 : 1;
     });
     ASSERT_EQ(WaitExitCode(child), 0);
@@ -52,9 +55,29 @@ TEST(PrefsStoreProcess, ValuesWrittenByAnExitedProcessAreReadBack) {
     EXPECT_EQ(store->GetString("player", ""), "Ada");
 }
 
+// The writer below stores counter c, then half = c / 2, then label "step c", one commit each.
+// Whenever it stops, the file holds one of three states for its counter c: half and label of
+// c - 1 (both absent when c - 1 is 0), half of c and label of c - 1, or half and label of c. A
+// writer that starts again first completes the keys of the counter it finds.
+// Returns "" when the three keys agree so, else a description of what the file holds.
+std::string AgreeingKeys(std::int64_t counter, std::optional<double> half,
+                         std::optional<std::string> label) {
+    auto halfOf = [](std::int64_t c) { return c > 0 ? std::optional(c * 0.5) : std::nullopt; };
+    auto labelOf = [](std::int64_t c) {
+        return c > 0 ? std::optional("step " + std::to_string(c)) : std::nullopt;
+    };
+    const bool agree = (half == halfOf(counter - 1) && label == labelOf(counter - 1)) ||
+                       (half == halfOf(counter) && label == labelOf(counter - 1)) ||
+                       (half == halfOf(counter) && label == labelOf(counter));
+    if (agree) return "";
+    return fmt::format("counter {}, half {}, label {}", counter,
+                       half ? std::to_string(*half) : "absent", label.value_or("absent"));
+}
+
 // The child counts up, writing a few keys per step and reporting each counter value through a
 // pipe once SetInt has returned true. The parent kills it at a random moment (often during
-// open), then checks that the file is intact and holds at least the last reported value.
+// open), then checks that the file is intact, holds at least the last reported value and that
+// the other two keys agree with it.
 TEST(PrefsStoreProcess, KilledWriterLosesNoAcknowledgedValue) {
     constexpr int kRounds = 300;
     constexpr std::uint64_t kSeed = 20240611;
@@ -73,6 +96,10 @@ TEST(PrefsStoreProcess, KilledWriterLosesNoAcknowledgedValue) {
             auto store = PrefsStore::Open(dir.path());
             if (!store->persistent()) return 3;
             std::int32_t counter = store->GetInt("crash.counter", 0);
+            if (counter > 0 &&
+                !(store->SetFloat("crash.half", counter * 0.5f) &&
+                  store->SetString("crash.label", "step " + std::to_string(counter))))
+                return 4;
             const auto stopAt = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (std::chrono::steady_clock::now() < stopAt) {
                 ++counter;
@@ -91,7 +118,8 @@ TEST(PrefsStoreProcess, KilledWriterLosesNoAcknowledgedValue) {
         std::int32_t value = 0;
         const bool early = rng(4) == 0;
         if (!early) {
-            ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value)) << "child wrote nothing";
+            ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value))
+                << "child wrote nothing";
             lastAcknowledged = value;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(early ? rng(300) : rng(5000)));
@@ -110,7 +138,15 @@ TEST(PrefsStoreProcess, KilledWriterLosesNoAcknowledgedValue) {
         RawDb raw(file);
         ASSERT_TRUE(raw.ok()) << raw.error();
         ASSERT_EQ(raw.QueryText("PRAGMA integrity_check"), "ok");
-        const auto stored = raw.QueryText("SELECT value FROM prefs WHERE key = 'crash.counter'");
+        auto column = [&raw](const char* key) {
+            return raw.QueryText(fmt::format("SELECT value FROM prefs WHERE key = '{}'", key));
+        };
+        const auto stored = column("crash.counter");
+        const auto half = column("crash.half");
+        ASSERT_EQ(AgreeingKeys(stored ? std::stoll(*stored) : 0,
+                               half ? std::optional<double>(std::stod(*half)) : std::nullopt,
+                               column("crash.label")),
+                  "");
         if (lastAcknowledged == 0) continue;
         ASSERT_TRUE(stored.has_value());
         ASSERT_GE(std::stoll(*stored), lastAcknowledged);
@@ -118,7 +154,16 @@ TEST(PrefsStoreProcess, KilledWriterLosesNoAcknowledgedValue) {
     EXPECT_TRUE(FilesStartingWith(dir.path(), "prefs.db.corrupt-").empty());
     EXPECT_GT(killedWhileWriting, kRounds / 2);
     auto store = PrefsStore::Open(dir.path());
-    EXPECT_GE(store->GetInt("crash.counter", 0), lastAcknowledged);
+    const std::int32_t counter = store->GetInt("crash.counter", 0);
+    EXPECT_GE(counter, lastAcknowledged);
+    auto has = [&store](const char* key) { return store->HasKey(key); };
+    EXPECT_EQ(
+        AgreeingKeys(
+            counter,
+            has("crash.half") ? std::optional<double>(store->GetFloat("crash.half", 0))
+                              : std::nullopt,
+            has("crash.label") ? std::optional(store->GetString("crash.label", "")) : std::nullopt),
+        "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefsStore.h"
 
+#include "platform/prefs/FaultyVfs.h"
 #include "platform/prefs/PrefsTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/TestWorld.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace ps {
@@ -20,10 +22,33 @@ namespace {
 using namespace std::string_literals;
 using test::LogCapture;
 using test::TempDir;
+using testing::FaultScope;
 using testing::FilesStartingWith;
 using testing::RawDb;
 using testing::ReadFile;
 using testing::WriteFile;
+
+// Saves coins 500, name "Ada" and sounds 0 in <dir>/prefs.db and closes the store.
+void SaveSample(const std::filesystem::path& dir) {
+    auto store = PrefsStore::Open(dir);
+    ASSERT_TRUE(store->persistent());
+    ASSERT_TRUE(store->SetFloat("coins", 500.0f));
+    ASSERT_TRUE(store->SetString("name", "Ada"));
+    ASSERT_TRUE(store->SetInt("sounds", 0));
+}
+
+void ExpectSample(const PrefsStore& store) {
+    EXPECT_EQ(store.GetFloat("coins", 0.0f), 500.0f);
+    EXPECT_EQ(store.GetString("name", ""), "Ada");
+    EXPECT_EQ(store.GetInt("sounds", 1), 0);
+}
+
+// Takes write permission from the folder and its prefs.db (what a user who is not root sees).
+void MakeReadOnly(const std::filesystem::path& dir) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir / "prefs.db", perms::owner_read);
+    std::filesystem::permissions(dir, perms::owner_read | perms::owner_exec);
+}
 
 class PrefsStoreTest : public ::testing::Test {
 protected:
@@ -48,10 +73,8 @@ TEST_F(PrefsStoreTest, AbsentKeysAndOtherTypesGiveTheDefault) {
         bool has;
     };
     const Case cases[] = {
-        {"i", 7, -1.0f, "def", true},
-        {"f", -1, 2.5f, "def", true},
-        {"s", -1, -1.0f, "text", true},
-        {"absent", -1, -1.0f, "def", false},
+        {"i", 7, -1.0f, "def", true},   {"f", -1, 2.5f, "def", true},
+        {"s", -1, -1.0f, "text", true}, {"absent", -1, -1.0f, "def", false},
         {"I", -1, -1.0f, "def", false},  // keys are case-sensitive
     };
     for (const Case& c : cases) {
@@ -81,24 +104,34 @@ TEST_F(PrefsStoreTest, WritingAnotherTypeReplacesTheKeyAcrossReopen) {
 TEST_F(PrefsStoreTest, ValuesSurviveReopenExactly) {
     const std::int32_t ints[] = {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
                                  std::numeric_limits<std::int32_t>::max()};
-    const float floats[] = {0.0f, -0.0f, 0.1f, -3.75e-3f, std::numeric_limits<float>::max(),
-                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()};
+    const float floats[] = {0.0f,
+                            -0.0f,
+                            0.1f,
+                            -3.75e-3f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::denorm_min()};
     const std::string strings[] = {"", "plain", "UTF-8: Ünïcødé Кириллица 中文", "nul\0inside"s,
                                    std::string(100000, 'x')};
     {
         auto store = Open();
-        for (size_t n = 0; n < std::size(ints); ++n) ASSERT_TRUE(store->SetInt("int" + std::to_string(n), ints[n]));
-        for (size_t n = 0; n < std::size(floats); ++n) ASSERT_TRUE(store->SetFloat("float" + std::to_string(n), floats[n]));
-        for (size_t n = 0; n < std::size(strings); ++n) ASSERT_TRUE(store->SetString("str" + std::to_string(n), strings[n]));
+        for (size_t n = 0; n < std::size(ints); ++n)
+            ASSERT_TRUE(store->SetInt("int" + std::to_string(n), ints[n]));
+        for (size_t n = 0; n < std::size(floats); ++n)
+            ASSERT_TRUE(store->SetFloat("float" + std::to_string(n), floats[n]));
+        for (size_t n = 0; n < std::size(strings); ++n)
+            ASSERT_TRUE(store->SetString("str" + std::to_string(n), strings[n]));
     }
     auto store = Open();
-    for (size_t n = 0; n < std::size(ints); ++n) EXPECT_EQ(store->GetInt("int" + std::to_string(n), 42), ints[n]);
+    for (size_t n = 0; n < std::size(ints); ++n)
+        EXPECT_EQ(store->GetInt("int" + std::to_string(n), 42), ints[n]);
     for (size_t n = 0; n < std::size(floats); ++n) {
         const float got = store->GetFloat("float" + std::to_string(n), 42.0f);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(floats[n])) << floats[n];
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(floats[n]))
+            << floats[n];
     }
-    for (size_t n = 0; n < std::size(strings); ++n) EXPECT_EQ(store->GetString("str" + std::to_string(n), "?"), strings[n]);
+    for (size_t n = 0; n < std::size(strings); ++n)
+        EXPECT_EQ(store->GetString("str" + std::to_string(n), "?"), strings[n]);
 }
 
 TEST_F(PrefsStoreTest, KeysAndValuesAreStoredVerbatim) {
@@ -152,13 +185,39 @@ TEST_F(PrefsStoreTest, DeletesPersist) {
     EXPECT_EQ(store->GetInt("after", 0), 9);
 }
 
-TEST_F(PrefsStoreTest, NanIsRefusedAndTheStoredValueKept) {
+TEST_F(PrefsStoreTest, NonFiniteFloatsAreRefusedAndTheStoredValueKept) {
     auto store = Open();
     ASSERT_TRUE(store->SetFloat("volume", 0.5f));
+    for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        LogCapture log;
+        EXPECT_FALSE(store->SetFloat("volume", bad));
+        EXPECT_TRUE(log.HasError("volume"));
+        EXPECT_EQ(store->GetFloat("volume", -1.0f), 0.5f);
+    }
+}
+
+// A file edited by hand (or by an older build) may hold infinities or doubles beyond a float:
+// each such key reads as the default, with one warning naming it.
+TEST_F(PrefsStoreTest, NonFiniteStoredFloatsReadAsTheDefault) {
+    Open().reset();
+    {
+        RawDb raw(DbFile());
+        ASSERT_TRUE(
+            raw.Exec("INSERT INTO prefs VALUES('coins', 1, 9e999), ('low', 1, -9e999),"
+                     " ('huge', 1, 1e39), ('ok', 1, 2.5)"));
+    }
     LogCapture log;
-    EXPECT_FALSE(store->SetFloat("volume", std::nanf("")));
-    EXPECT_TRUE(log.HasError("volume"));
-    EXPECT_EQ(store->GetFloat("volume", -1.0f), 0.5f);
+    auto store = Open();
+    ASSERT_TRUE(store->persistent());
+    for (const char* key : {"coins", "low", "huge"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(store->GetFloat(key, 7.0f), 7.0f);
+        EXPECT_EQ(log.CountAt("warning", fmt::format("'{}'", key)), 1) << log.Text();
+    }
+    EXPECT_EQ(store->GetFloat("ok", 0.0f), 2.5f);
+    EXPECT_TRUE(FilesStartingWith(dir_.path(), "prefs.db.corrupt-").empty());
 }
 
 // Another process holding the write lock makes the commit fail: the write reports it, and the
@@ -197,12 +256,17 @@ TEST_F(PrefsStoreTest, UnusableDatabaseIsMovedAsideAndTheStoreStartsFresh) {
     };
     const Case cases[] = {
         {"garbage bytes",
-         [](const std::filesystem::path& file) { WriteFile(file, std::string(8192, '\x5a') + "not sqlite"); }, true},
+         [](const std::filesystem::path& file) {
+             WriteFile(file, std::string(8192, '\x5a') + "not sqlite");
+         },
+         true},
         {"truncated database",
          [](const std::filesystem::path& file) {
              {
                  auto store = PrefsStore::Open(file.parent_path());
-                 for (int n = 0; n < 300; ++n) ASSERT_TRUE(store->SetString("key" + std::to_string(n), std::string(300, 'v')));
+                 for (int n = 0; n < 300; ++n)
+                     ASSERT_TRUE(
+                         store->SetString("key" + std::to_string(n), std::string(300, 'v')));
              }
              std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
          },
@@ -210,14 +274,17 @@ TEST_F(PrefsStoreTest, UnusableDatabaseIsMovedAsideAndTheStoreStartsFresh) {
         {"foreign schema",
          [](const std::filesystem::path& file) {
              RawDb raw(file);
-             ASSERT_TRUE(raw.Exec("CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)"));
+             ASSERT_TRUE(
+                 raw.Exec("CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores "
+                          "VALUES('a', 1)"));
          },
          false},
         {"our id, other columns",
          [](const std::filesystem::path& file) {
              RawDb raw(file);
-             ASSERT_TRUE(raw.Exec("PRAGMA application_id = 1347637318; PRAGMA user_version = 1;"
-                                  "CREATE TABLE prefs(k TEXT PRIMARY KEY, v)"));
+             ASSERT_TRUE(
+                 raw.Exec("PRAGMA application_id = 1347637318; PRAGMA user_version = 1;"
+                          "CREATE TABLE prefs(k TEXT PRIMARY KEY, v)"));
          },
          false},
         {"newer schema version",
@@ -230,8 +297,8 @@ TEST_F(PrefsStoreTest, UnusableDatabaseIsMovedAsideAndTheStoreStartsFresh) {
              ASSERT_TRUE(raw.Exec("PRAGMA user_version = 2"));
          },
          false},
-        {"a directory in its place", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
-         false},
+        {"a directory in its place",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,43 +348,262 @@ TEST_F(PrefsStoreTest, TwoCorruptionsInOneSecondKeepBothFiles) {
     EXPECT_NE(ReadFile(kept[0]), ReadFile(kept[1]));
 }
 
-// No place to keep a file: the game still runs, on defaults, and every write says it failed.
+// The folder or the file cannot be written: the game runs on with what the file held (when
+// there is one), every value set is read back for the rest of the run, and writes report that
+// nothing reached the disk. One warning names the file; nothing is moved or changed.
 TEST_F(PrefsStoreTest, UnwritableDataDirectoryFallsBackToMemory) {
     struct Case {
         const char* name;
+        bool withFile;
         std::filesystem::path (*make)(const TempDir& dir);
     };
     const Case cases[] = {
-        {"path runs through a file",
+        {"path runs through a file", false,
          [](const TempDir& dir) {
              WriteFile(dir / "file", "x");
              return dir / "file" / "propstorm";
          }},
-        {"read-only directory",
+        {"read-only folder and file", true,
          [](const TempDir& dir) {
              const auto ro = dir / "ro";
-             std::filesystem::create_directory(ro);
-             std::filesystem::permissions(ro, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+             SaveSample(ro);
+             MakeReadOnly(ro);
              return ro;
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.make == cases[1].make && geteuid() == 0) continue;  // root writes anywhere
         TempDir dir;
         const auto dataDir = c.make(dir);
+        // Root writes anywhere, chmod or not: the VFS shim refuses what the folder would.
+        FaultScope faults({.readOnly = geteuid() == 0});
+        const std::string before = c.withFile ? ReadFile(dataDir / "prefs.db") : "";
         LogCapture log;
         auto store = PrefsStore::Open(dataDir);
         EXPECT_EQ(store->storage(), PrefsStorage::Fallback);
         EXPECT_FALSE(store->persistent());
         EXPECT_EQ(store->path(), dataDir / "prefs.db");
-        EXPECT_TRUE(log.HasError(dataDir.string()));
+        EXPECT_EQ(log.CountAt("warning", dataDir.string()), 1) << log.Text();
+        EXPECT_EQ(log.CountAt("error"), 0) << log.Text();
+        if (c.withFile) ExpectSample(*store);
+
         EXPECT_FALSE(store->SetInt("volume", 3));
-        EXPECT_TRUE(log.HasError("volume"));
-        EXPECT_EQ(store->GetInt("volume", 7), 7);
+        EXPECT_FALSE(store->SetString("name", "Bo"));
+        EXPECT_EQ(store->GetInt("volume", 7), 3);
+        EXPECT_EQ(store->GetString("name", ""), "Bo");
+        EXPECT_FALSE(store->DeleteKey("volume"));
+        EXPECT_FALSE(store->HasKey("volume"));
+        store->RequestCheckpoint();  // tries the file again; still no way in, and no new lines
+        EXPECT_EQ(store->storage(), PrefsStorage::Fallback);
         EXPECT_FALSE(store->DeleteAll());
-        store->RequestCheckpoint();
+        EXPECT_FALSE(store->HasKey("name"));
+        EXPECT_EQ(log.CountAt("warning"), 1) << log.Text();
+        EXPECT_EQ(log.CountAt("error"), 0) << log.Text();
+        store.reset();
+        if (c.withFile) {
+            EXPECT_TRUE(ReadFile(dataDir / "prefs.db") == before) << "the file was changed";
+        }
     }
+}
+
+// What each failure at open looks like from outside; healed when the test calls Heal().
+enum class Trouble { DiskFull, WriteError, ReadOnly, Locked };
+
+class TroubleMaker {
+public:
+    TroubleMaker(Trouble trouble, const std::filesystem::path& dir)
+        : trouble_(trouble), dir_(dir), faults_({}) {
+        switch (trouble) {
+            case Trouble::DiskFull:
+                faults_.Set({.diskFull = true});
+                break;
+            case Trouble::WriteError:
+                faults_.Set({.writeError = true});
+                break;
+            case Trouble::ReadOnly:
+                MakeReadOnly(dir);
+                if (geteuid() == 0) faults_.Set({.readOnly = true});
+                break;
+            case Trouble::Locked:
+                // An exclusive-mode connection keeps its lock from its first read on.
+                locker_.emplace(dir / "prefs.db");
+                EXPECT_TRUE(locker_->Exec("PRAGMA locking_mode = EXCLUSIVE"));
+                EXPECT_TRUE(locker_->QueryText("SELECT count(*) FROM prefs").has_value());
+                break;
+        }
+    }
+    void Heal() {
+        faults_.Set({});
+        locker_.reset();
+        if (trouble_ == Trouble::ReadOnly) {
+            for (const auto& p : {dir_, dir_ / "prefs.db"}) {
+                std::filesystem::permissions(p, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add);
+            }
+        }
+    }
+
+private:
+    Trouble trouble_;
+    std::filesystem::path dir_;
+    FaultScope faults_;
+    std::optional<RawDb> locker_;
+};
+
+// A full disk, a failing device, a read-only or a locked file says nothing about the file: it
+// stays where it is, byte for byte; what it holds is loaded; changes live in memory and reach the
+// file once it can be written again. The next start sees everything.
+TEST_F(PrefsStoreTest, FailuresOtherThanDamageKeepTheFileAndItsValues) {
+    const std::pair<Trouble, const char*> cases[] = {{Trouble::DiskFull, "disk full"},
+                                                     {Trouble::WriteError, "write error"},
+                                                     {Trouble::ReadOnly, "read-only"},
+                                                     {Trouble::Locked, "locked"}};
+    for (const auto& [trouble, name] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const auto file = dir / "prefs.db";
+        SaveSample(dir.path());
+        const std::string before = ReadFile(file);
+        TroubleMaker maker(trouble, dir.path());
+
+        LogCapture log;
+        auto store = PrefsStore::Open(dir.path());
+        EXPECT_EQ(store->storage(), PrefsStorage::Fallback);
+        ExpectSample(*store);
+        EXPECT_EQ(log.CountAt("warning", file.string()), 1) << log.Text();
+        EXPECT_EQ(log.CountAt("error"), 0) << log.Text();
+        EXPECT_FALSE(store->SetFloat("coins", 501.0f));
+        EXPECT_EQ(store->GetFloat("coins", 0.0f), 501.0f);
+        EXPECT_FALSE(store->DeleteKey("name"));
+        EXPECT_FALSE(store->HasKey("name"));
+        store->RequestCheckpoint();
+        EXPECT_EQ(store->storage(), PrefsStorage::Fallback);
+        EXPECT_TRUE(ReadFile(file) == before) << "the file was changed";
+        EXPECT_TRUE(FilesStartingWith(dir.path(), "prefs.db.corrupt-").empty());
+
+        maker.Heal();
+        store->RequestCheckpoint();  // a scene load tries the file again
+        EXPECT_EQ(store->storage(), PrefsStorage::File);
+        EXPECT_EQ(store->GetFloat("coins", 0.0f), 501.0f);
+        EXPECT_TRUE(store->SetInt("after", 1));
+        store.reset();
+        EXPECT_EQ(log.CountAt("error"), 0) << log.Text();
+
+        auto next = PrefsStore::Open(dir.path());
+        EXPECT_TRUE(next->persistent());
+        EXPECT_EQ(next->GetFloat("coins", 0.0f), 501.0f);
+        EXPECT_FALSE(next->HasKey("name"));
+        EXPECT_EQ(next->GetInt("sounds", 1), 0);
+        EXPECT_EQ(next->GetInt("after", 0), 1);
+    }
+}
+
+// A damaged file in a folder that cannot be written cannot be moved aside either: the game runs
+// on fresh values in memory, and once the folder is writable the file goes aside as usual and
+// those values are stored in a fresh one.
+TEST_F(PrefsStoreTest, DamagedFileThatCannotBeMovedGoesAsideLater) {
+    using std::filesystem::perms;
+    WriteFile(DbFile(), std::string(8192, '\x5a'));
+    std::filesystem::permissions(dir_.path(), perms::owner_read | perms::owner_exec);
+    FaultScope faults({.readOnly = geteuid() == 0});
+    LogCapture log;
+    auto store = Open();
+    EXPECT_EQ(store->storage(), PrefsStorage::Fallback);
+    EXPECT_EQ(log.CountAt("warning", DbFile().string()) + log.CountAt("error", DbFile().string()),
+              1)
+        << log.Text();
+    EXPECT_FALSE(store->SetInt("volume", 3));
+    EXPECT_EQ(store->GetInt("volume", 0), 3);
+    EXPECT_TRUE(FilesStartingWith(dir_.path(), "prefs.db.corrupt-").empty());
+
+    faults.Set({});
+    std::filesystem::permissions(dir_.path(), perms::owner_all, std::filesystem::perm_options::add);
+    store->RequestCheckpoint();
+    EXPECT_EQ(store->storage(), PrefsStorage::File);
+    EXPECT_TRUE(log.HasError("prefs.db.corrupt-"));
+    store.reset();
+    const auto kept = FilesStartingWith(dir_.path(), "prefs.db.corrupt-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(kept[0]), std::string(8192, '\x5a'));
+    EXPECT_EQ(Open()->GetInt("volume", 0), 3);
+}
+
+// Changes held in memory reach the file at the first write after the retry interval, or when
+// the store closes; a write that gets them through reports success.
+TEST_F(PrefsStoreTest, HeldChangesReachTheFileAtALaterWriteOrAtClose) {
+    for (const bool atClose : {false, true}) {
+        SCOPED_TRACE(atClose ? "at close" : "at a later write");
+        TempDir dir;
+        SaveSample(dir.path());
+        FaultScope faults({.diskFull = true});
+        LogCapture log;
+        auto store = PrefsStore::Open(dir.path());
+        ASSERT_EQ(store->storage(), PrefsStorage::Fallback);
+        EXPECT_FALSE(store->SetInt("level", 4));
+        EXPECT_EQ(store->unsavedChanges(), 1u);
+        faults.Set({});
+        if (!atClose) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(PrefsStore::kReopenIntervalMs + 50));
+            EXPECT_TRUE(store->SetString("name", "Bo"));
+            EXPECT_EQ(store->storage(), PrefsStorage::File);
+            EXPECT_EQ(store->unsavedChanges(), 0u);
+        }
+        store.reset();
+        auto next = PrefsStore::Open(dir.path());
+        EXPECT_EQ(next->GetInt("level", 0), 4);
+        EXPECT_EQ(next->GetString("name", ""), atClose ? "Ada" : "Bo");
+        EXPECT_EQ(next->GetFloat("coins", 0.0f), 500.0f);
+    }
+}
+
+// Nothing of the file could be read, so the game showed defaults: once the file is back, its
+// values win over changes made without knowing them, and new keys are added.
+TEST_F(PrefsStoreTest, UnreadableFileKeepsItsValuesOverBlindChanges) {
+    SaveSample(dir_.path());
+    FaultScope faults({.readError = true});
+    LogCapture log;
+    auto store = Open();
+    ASSERT_EQ(store->storage(), PrefsStorage::Fallback);
+    EXPECT_FALSE(store->HasKey("coins"));
+    EXPECT_EQ(log.CountAt("warning", DbFile().string()), 1) << log.Text();
+    EXPECT_FALSE(store->SetFloat("coins", 1.0f));
+    EXPECT_FALSE(store->SetString("fresh", "x"));
+    EXPECT_FALSE(store->DeleteAll());
+    EXPECT_EQ(store->GetString("fresh", ""), "");
+
+    faults.Set({});
+    EXPECT_FALSE(store->SetFloat("coins", 2.0f));
+    EXPECT_FALSE(store->SetString("fresh", "y"));
+    store->RequestCheckpoint();
+    EXPECT_EQ(store->storage(), PrefsStorage::File);
+    EXPECT_EQ(store->GetFloat("coins", 0.0f), 500.0f);
+    EXPECT_EQ(store->GetString("fresh", ""), "y");
+    EXPECT_EQ(store->GetString("name", ""), "Ada");
+    EXPECT_EQ(log.CountAt("warning", "coins"), 1) << log.Text();
+    store.reset();
+    auto next = Open();
+    EXPECT_EQ(next->GetFloat("coins", 0.0f), 500.0f);
+    EXPECT_EQ(next->GetString("fresh", ""), "y");
+}
+
+// A relative data folder whose name looks like an SQLite URI is still just a folder.
+TEST_F(PrefsStoreTest, DataDirectoryNamedLikeAUriIsAFolder) {
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    const std::string names[] = {"file:saves#1", "file:saves?mode=memory", "file:saves?vfs=x"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        {
+            auto store = PrefsStore::Open(name);
+            EXPECT_TRUE(store->persistent());
+            EXPECT_TRUE(store->SetInt("k", 5));
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / name / "prefs.db"));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "saves"));
+        EXPECT_EQ(PrefsStore::Open(name)->GetInt("k", 0), 5);
+    }
+    std::filesystem::current_path(cwd);
 }
 
 TEST_F(PrefsStoreTest, InMemoryStoreWritesNothingToDisk) {
@@ -343,7 +629,8 @@ TEST_F(PrefsStoreTest, CheckpointsMoveCommitsIntoTheMainFile) {
 
     auto waitFor = [](auto done) {
         const auto deadline = steady_clock::now() + seconds(10);
-        while (!done() && steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+        while (!done() && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(1));
         return done();
     };
     ASSERT_TRUE(waitFor([&] { return store->checkpointsCompleted() >= 1; }));
@@ -356,7 +643,8 @@ TEST_F(PrefsStoreTest, CheckpointsMoveCommitsIntoTheMainFile) {
         const auto seen = store->checkpointsCompleted();
         store->RequestCheckpoint();
         if (!waitFor([&] { return store->checkpointsCompleted() > seen; })) return false;
-        std::filesystem::copy_file(DbFile(), copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(DbFile(), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(copyDir / "prefs.db-wal");
         RawDb raw(copy);
         return raw.QueryText("SELECT count(*) FROM prefs") == std::to_string(commits);
@@ -365,7 +653,10 @@ TEST_F(PrefsStoreTest, CheckpointsMoveCommitsIntoTheMainFile) {
 
     ASSERT_TRUE(store->SetInt("last", 1));
     store.reset();
-    EXPECT_EQ(std::filesystem::exists(dir_ / "prefs.db-wal") ? std::filesystem::file_size(dir_ / "prefs.db-wal") : 0u, 0u);
+    EXPECT_EQ(std::filesystem::exists(dir_ / "prefs.db-wal")
+                  ? std::filesystem::file_size(dir_ / "prefs.db-wal")
+                  : 0u,
+              0u);
     RawDb raw(DbFile());
     EXPECT_EQ(raw.QueryText("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.QueryText("SELECT value FROM prefs WHERE key = 'last'"), "1");

@@ -14,7 +14,7 @@ class DelayedCallTest : public testing::Test {
 protected:
     void SetUp() override {
         Journal::Shared().Clear();
-        recorder.label = "r";
+        recorder.label = std::string("r");  // a plain literal trips a false GCC 12 -O3 warning
         world.Step();
         Journal::Shared().Clear();
     }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "support/Recorder.h"
 #include "support/TestWorld.h"
@@ -50,7 +50,7 @@ TEST_F(InstantiateTest, ReferencesInsideTheCopyAreRemappedOthersStay) {
 TEST_F(InstantiateTest, EveryFieldIsCopiedBeforeAnyHookOfTheCopyRuns) {
     class Checker : public Component {
     public:
-        Component* link = nullptr;
+        Ref<Component> link;
         bool linkSeenAtCreate = false;
         void onCreate() override { linkSeenAtCreate = link != nullptr; }
         static void Reflect(TypeBuilder<Checker>& t) { t.Field("link", &Checker::link); }

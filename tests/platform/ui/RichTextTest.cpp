@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/ui/EstimatingTextMeasurer.h"
@@ -11,9 +12,9 @@ namespace {
 std::string Describe(const std::vector<StyledSpan>& spans) {
     std::string out;
     for (const auto& s : spans) {
-        out += "[" + s.text;
+        out += fmt::format("[{}", s.text);
         if (s.style.bold) out += "|b";
-        if (s.style.size != 10) out += "|" + std::to_string(static_cast<int>(s.style.size));
+        if (s.style.size != 10) out += fmt::format("|{}", static_cast<int>(s.style.size));
         if (s.style.color != Color(1)) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "%02x%02x%02x", int(s.style.color.r * 255 + .5f),
