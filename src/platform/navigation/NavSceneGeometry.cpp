@@ -127,18 +127,15 @@ NavSceneGeometry CollectNavGeometry(NavMeshSurface& surface) {
         }
         obstacle.blocking = c->enabled();
         result.geometry.obstacles.push_back(std::move(obstacle));
-        result.sources.push_back({&o, c});
+        result.sources.push_back({Ref<const Collider>(c)});
     }
     return result;
 }
 
 bool NavObstacleLive(const NavObstacleSource& source) {
-    const SceneObject* o = source.object;
-    if (!o || o->IsDestroyed() || !o->activeInHierarchy()) return false;
-    for (const auto& component : o->components())
-        if (component.get() == source.collider)
-            return component->enabled() && !component->IsDestroyed();
-    return false;
+    const Collider* c = source.collider.get();
+    return c && c->enabled() && !c->IsDestroyed() && c->object().activeInHierarchy() &&
+           !c->object().IsDestroyed();
 }
 
 }  // namespace ps

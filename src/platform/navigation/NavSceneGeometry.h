@@ -7,19 +7,17 @@
 
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/navigation/NavGeometry.h"
+#include "platform/physics/Collider.h"
 
 namespace ps {
 
-class Collider;
 class NavMeshSurface;
-class SceneObject;
 
-// Where obstacle i of the geometry came from. `collider` is a key compared against the object's
-// components, never dereferenced on its own; `object` is cleared when the object is freed.
+// Where obstacle i of the geometry came from (empty once the collider is freed).
 struct NavObstacleSource {
-    SceneObject* object = nullptr;
-    const Collider* collider = nullptr;
+    Ref<const Collider> collider;
 };
 
 struct NavSceneGeometry {
@@ -29,7 +27,7 @@ struct NavSceneGeometry {
 
 NavSceneGeometry CollectNavGeometry(NavMeshSurface& surface);
 
-// The collider still on its object, enabled, on an active object and not being destroyed.
+// The collider is still there, enabled, on an active object, and neither is being destroyed.
 bool NavObstacleLive(const NavObstacleSource& source);
 
 }  // namespace ps

@@ -54,15 +54,10 @@ void TurnToward(SceneObject& object, const Vec3& velocity, float maxStep) {
 
 NavigationWorld& NavigationWorld::Of(Engine& engine) {
     if (auto* world = engine.GetSystem<NavigationWorld>()) return *world;
-    return engine.AddSystem<NavigationWorld>(engine);
-}
-
-NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine) {
-    freedToken_ = engine_.OnObjectFreed.Subscribe([this](SceneObject& o) { OnObjectFreed(o); });
+    return engine.AddSystem<NavigationWorld>();
 }
 
 NavigationWorld::~NavigationWorld() {
-    engine_.OnObjectFreed.Unsubscribe(freedToken_);
     for (NavMeshAgent* agent : agents_) {
         agent->world_ = nullptr;
         agent->slot_ = -1;
@@ -362,11 +357,6 @@ void NavigationWorld::Finish(NavMeshAgent& agent, float dt) {
     }
     if (agent.updateRotation)
         TurnToward(object, ToVec3(ag.vel), glm::radians(agent.angularSpeed) * dt);
-}
-
-void NavigationWorld::OnObjectFreed(SceneObject& object) {
-    for (NavObstacleSource& source : obstacles_)
-        if (source.object == &object) source.object = nullptr;
 }
 
 }  // namespace ps

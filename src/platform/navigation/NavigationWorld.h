@@ -13,14 +13,12 @@
 //   4. each agent that is walking and not stopped writes its object's world position and, with
 //      updateRotation, turns it toward its velocity.
 // Main thread only. Agents and surfaces join in onEnabled and leave in onDisabled/onDestroyed, so
-// the world never holds a component that is gone; obstacle links let go of freed objects through
-// Engine::OnObjectFreed.
+// the world never holds a component that is gone; obstacles hold their colliders by Ref.
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "platform/core/Event.h"
 #include "platform/navigation/NavCrowd.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavSceneGeometry.h"
@@ -31,7 +29,6 @@ namespace ps {
 class Engine;
 class NavMeshAgent;
 class NavMeshSurface;
-class SceneObject;
 
 class NavigationWorld : public FrameSystem {
 public:
@@ -39,7 +36,7 @@ public:
     static constexpr int kTileRebuildsPerFrame = 8;
 
     static NavigationWorld& Of(Engine& engine);
-    explicit NavigationWorld(Engine& engine);
+    NavigationWorld() = default;
     ~NavigationWorld() override;
 
     void BeforePhysics(Engine& engine) override;
@@ -70,9 +67,7 @@ private:
     void PollObstacles();
     void Prepare(NavMeshAgent& agent);
     void Finish(NavMeshAgent& agent, float dt);
-    void OnObjectFreed(SceneObject& object);
 
-    Engine& engine_;
     std::vector<NavMeshSurface*> surfaces_;  // enabled, in the order they were enabled
     NavMeshSurface* source_ = nullptr;       // the surface the mesh was built for
     bool fallBack_ = false;  // the source left: the last enabled surface builds at the next frame
@@ -80,7 +75,6 @@ private:
     std::unique_ptr<NavCrowd> crowd_;
     std::vector<NavObstacleSource> obstacles_;
     std::vector<NavMeshAgent*> agents_;  // enabled, in the order they were enabled
-    EventToken freedToken_ = 0;
 };
 
 }  // namespace ps
