@@ -16,13 +16,24 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 find_path(PCG_INCLUDE_DIR pcg_random.hpp REQUIRED)
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
+# Recast/Detour ship no pkg-config or CMake file: the headers sit in the default include path
+# under recastnavigation/ (included as <recastnavigation/...>), the libraries are found by name.
+# DetourTileCache is not used: tiles under a broken prop are rebuilt by our own builder.
+find_path(RECAST_INCLUDE_DIR recastnavigation/Recast.h REQUIRED)
+foreach(lib Recast Detour DetourCrowd)
+  find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
+endforeach()
+add_library(propstorm_recast INTERFACE)
+add_library(propstorm::recast ALIAS propstorm_recast)
+target_link_libraries(propstorm_recast INTERFACE
+  ${RECAST_DetourCrowd_LIBRARY} ${RECAST_Detour_LIBRARY} ${RECAST_Recast_LIBRARY})
 
 add_library(propstorm_deps INTERFACE)
 add_library(propstorm::deps ALIAS propstorm_deps)
 target_include_directories(propstorm_deps INTERFACE ${PCG_INCLUDE_DIR} ${TWEENY_INCLUDE_DIR})
 target_link_libraries(propstorm_deps INTERFACE
   glm::glm fmt::fmt spdlog::spdlog nlohmann_json::nlohmann_json SQLite::SQLite3 tl::expected pugixml::pugixml
-  PkgConfig::XXHASH PkgConfig::BULLET PkgConfig::OPENAL Threads::Threads)
+  PkgConfig::XXHASH PkgConfig::BULLET PkgConfig::OPENAL propstorm::recast Threads::Threads)
 
 
 # The windowed front end (window, GL, ImGui, fonts). Only the propstorm executable links these;

@@ -89,7 +89,9 @@ void Engine::Frame(double realDelta) {
     // 3. Input and UI pointer events.
     for (auto& system : systems_) system->Input(*this);
 
-    // 4. Fixed physics steps: onPhysicsTick, then the world step and its contact reports.
+    // 4. Fixed physics steps: onPhysicsTick, then the world step and its contact reports. The
+    // navigation crowd moves its agents first, so their colliders step where they now stand.
+    for (auto& system : systems_) system->BeforePhysics(*this);
     while (time_.TakeFixedStep()) {
         time_.SetInFixedStep(true);
         lifecycle_.PhysicsTickAll();

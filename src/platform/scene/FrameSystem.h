@@ -1,5 +1,6 @@
 // A service that takes part in the frame at fixed phases (physics, input, tweens, rendering).
-// The engine calls each registered system in registration order within a phase.
+// The engine calls each registered system in registration order within a phase. BeforePhysics
+// runs once every frame, also in a frame that takes no fixed step.
 #pragma once
 
 namespace ps {
@@ -10,6 +11,7 @@ class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
     virtual void Input(Engine&) {}                          // phase 3
+    virtual void BeforePhysics(Engine&) {}                  // phase 4, before the fixed steps
     virtual void PhysicsStep(Engine&, float fixedDelta) {}  // phase 4, after every onPhysicsTick
     virtual void AfterRoutines(Engine&) {}                  // phase 6, after routines and delayed calls
     virtual void Render(Engine&) {}                         // phase 7, after onLateTick

@@ -1,0 +1,188 @@
+#include "platform/navigation/NavMesh.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <fmt/format.h>
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include "platform/core/Log.h"
+
+namespace ps {
+
+namespace {
+constexpr int kQueryNodes = 2048;
+// Detour splits a 32-bit polygon reference into salt, tile and polygon bits; 22 go to the last two.
+constexpr int kTileAndPolyBits = 22;
+}  // namespace
+
+NavMesh::NavMesh(NavTileBuilder builder)
+    : builder_(std::move(builder)),
+      mesh_(dtAllocNavMesh(), dtFreeNavMesh),
+      query_(dtAllocNavMeshQuery(), dtFreeNavMeshQuery),
+      filter_(std::make_unique<dtQueryFilter>()) {
+    filter_->setIncludeFlags(kNavWalkableFlag);
+    queued_.assign(static_cast<std::size_t>(builder_.grid().tilesX * builder_.grid().tilesZ), 0);
+}
+
+NavMesh::~NavMesh() = default;
+
+tl::expected<std::unique_ptr<NavMesh>, std::string> NavMesh::Build(const NavGeometry& geometry,
+                                                                   const NavMeshSettings& settings,
+                                                                   NavMeshCache* cache) {
+    auto builder = NavTileBuilder::Create(settings, geometry);
+    if (!builder) return tl::unexpected(builder.error());
+    std::unique_ptr<NavMesh> nav(new NavMesh(std::move(*builder)));
+    for (const NavObstacle& o : geometry.obstacles) nav->active_.push_back(o.blocking ? 1 : 0);
+    if (!nav->mesh_ || !nav->query_) return tl::unexpected(std::string("out of memory"));
+
+    const NavTileBuilder::Grid& g = nav->builder_.grid();
+    const unsigned tiles = std::bit_ceil(static_cast<unsigned>(g.tilesX * g.tilesZ));
+    const int tileBits = std::countr_zero(tiles);
+    dtNavMeshParams params{};
+    params.orig[0] = g.origin.x;
+    params.orig[1] = g.origin.y;
+    params.orig[2] = g.origin.z;
+    params.tileWidth = g.tileWidth;
+    params.tileHeight = g.tileWidth;
+    params.maxTiles = static_cast<int>(tiles);
+    params.maxPolys = 1 << (kTileAndPolyBits - tileBits);
+    if (dtStatusFailed(nav->mesh_->init(&params)))
+        return tl::unexpected(std::string("dtNavMesh::init failed"));
+    NavMeshCache::Bytes key;
+    const std::vector<NavMeshCache::Bytes>* cached = nullptr;
+    if (cache) {
+        key = NavMeshCache::KeyOf(geometry, settings);
+        cached = cache->Find(key);
+    }
+    if (cached) {
+        for (const auto& tile : *cached)
+            if (auto added = nav->AddTileCopy(tile); !added) return tl::unexpected(added.error());
+        nav->fromCache_ = true;
+    } else {
+        for (int z = 0; z < g.tilesZ; ++z)
+            for (int x = 0; x < g.tilesX; ++x)
+                if (auto placed = nav->PlaceTile(x, z); !placed)
+                    return tl::unexpected(placed.error());
+    }
+    if (nav->polygonCount() == 0)
+        return tl::unexpected(std::string(
+            "nothing is walkable: the floor is covered by obstacles, too steep, or narrower than "
+            "two agent radii"));
+    if (dtStatusFailed(nav->query_->init(nav->mesh_.get(), kQueryNodes)))
+        return tl::unexpected(std::string("dtNavMeshQuery::init failed"));
+    if (cache && !cached) cache->Store(std::move(key), nav->TileBytes());
+    return nav;
+}
+
+tl::expected<void, std::string> NavMesh::AddTileCopy(const std::vector<unsigned char>& tile) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (!data) return tl::unexpected(std::string("out of memory"));
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(
+            mesh_->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return tl::unexpected(std::string("a cached tile did not fit the mesh"));
+    }
+    return {};
+}
+
+std::vector<std::vector<unsigned char>> NavMesh::TileBytes() const {
+    std::vector<std::vector<unsigned char>> tiles;
+    const dtNavMesh& mesh = *mesh_;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (tile && tile->header) tiles.emplace_back(tile->data, tile->data + tile->dataSize);
+    }
+    return tiles;
+}
+
+tl::expected<void, std::string> NavMesh::PlaceTile(int x, int z) {
+    auto data = builder_.Build(x, z, active_);
+    if (!data) return tl::unexpected(data.error());
+    if (const dtTileRef old = mesh_->getTileRefAt(x, z, 0))
+        mesh_->removeTile(old, nullptr, nullptr);  // frees the old data (DT_TILE_FREE_DATA)
+    if (data->empty()) return {};
+    if (dtStatusFailed(mesh_->addTile(data->data(), data->size(), DT_TILE_FREE_DATA, 0, nullptr)))
+        return tl::unexpected(fmt::format("tile ({}, {}): dtNavMesh::addTile failed", x, z));
+    data->Release();
+    return {};
+}
+
+void NavMesh::SetObstacleActive(std::size_t index, bool active) {
+    if (index >= active_.size() || (active_[index] != 0) == active) return;
+    active_[index] = active ? 1 : 0;
+    int x0, z0, x1, z1;
+    builder_.TilesUnder(index, x0, z0, x1, z1);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            const int tile = x + z * builder_.grid().tilesX;
+            if (queued_[tile]) continue;
+            queued_[tile] = 1;
+            queue_.push_back(tile);
+        }
+}
+
+int NavMesh::RebuildPendingTiles(int maxTiles) {
+    const int count = std::min(maxTiles, static_cast<int>(queue_.size()));
+    for (int i = 0; i < count; ++i) {
+        const int tile = queue_[i];
+        queued_[tile] = 0;
+        const int x = tile % builder_.grid().tilesX;
+        const int z = tile / builder_.grid().tilesX;
+        if (auto placed = PlaceTile(x, z); !placed)
+            log::Error("navigation: rebuilding {}; the tile keeps its previous polygons",
+                       placed.error());
+    }
+    queue_.erase(queue_.begin(), queue_.begin() + count);
+    return count;
+}
+
+bool NavMesh::FindNearest(const Vec3& p, const Vec3& halfExtents, NavPolyRef* ref,
+                          Vec3* point) const {
+    if (!IsFinite(p)) return false;
+    dtPolyRef found = 0;
+    float nearest[3] = {p.x, p.y, p.z};
+    const float center[3] = {p.x, p.y, p.z};
+    const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    if (dtStatusFailed(query_->findNearestPoly(center, extents, filter_.get(), &found, nearest)) ||
+        found == 0)
+        return false;
+    if (ref) *ref = found;
+    if (point) *point = {nearest[0], nearest[1], nearest[2]};
+    return true;
+}
+
+bool NavMesh::Covers(const Vec3& p, float tolerance) const {
+    // Agents walk right up to the mesh's edges: a point within a centimetre of a polygon counts.
+    constexpr float kEdge = 0.01f;
+    Vec3 nearest;
+    return FindNearest(p, {2 * kEdge, tolerance, 2 * kEdge}, nullptr, &nearest) &&
+           glm::length(Vec2(nearest.x - p.x, nearest.z - p.z)) <= kEdge &&
+           std::abs(nearest.y - p.y) <= tolerance;
+}
+
+int NavMesh::tileCount() const {
+    int n = 0;
+    for (int i = 0; i < mesh_->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = std::as_const(*mesh_).getTile(i);
+        if (tile && tile->header) ++n;
+    }
+    return n;
+}
+
+int NavMesh::polygonCount() const {
+    int n = 0;
+    for (int i = 0; i < mesh_->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = std::as_const(*mesh_).getTile(i);
+        if (tile && tile->header) n += tile->header->polyCount;
+    }
+    return n;
+}
+
+}  // namespace ps

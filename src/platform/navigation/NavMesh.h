@@ -1,0 +1,82 @@
+// NavMesh: a tiled Detour navigation mesh built from a NavGeometry, with the query object that
+// puts points onto it. Build() runs Recast over every tile at once; afterwards an obstacle can be
+// switched off (a broken prop) or on again, which queues the tiles under it, and
+// RebuildPendingTiles() rebuilds a bounded number of them from the same geometry (polygon
+// references into a rebuilt tile go stale; DetourCrowd finds its agents' polygons again).
+// Main thread only (one instance per level; queries are const).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "platform/navigation/NavGeometry.h"
+#include "platform/navigation/NavMeshCache.h"
+#include "platform/navigation/NavMeshSettings.h"
+#include "platform/navigation/NavTileBuilder.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace ps {
+
+using NavPolyRef = unsigned int;  // Detour's dtPolyRef (32 bits in this build)
+
+class NavMesh {
+public:
+    // Builds every tile, or copies them from `cache` when it holds a mesh built from exactly this
+    // input (and stores the new tiles there otherwise). The error names what kept the mesh from
+    // being built (settings out of range, no floor, a level too large, nothing walkable).
+    static tl::expected<std::unique_ptr<NavMesh>, std::string> Build(
+        const NavGeometry& geometry, const NavMeshSettings& settings,
+        NavMeshCache* cache = nullptr);
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    const NavMeshSettings& settings() const { return builder_.settings(); }
+    dtNavMesh& detour() { return *mesh_; }
+    const dtNavMesh& detour() const { return *mesh_; }
+    const dtQueryFilter& filter() const { return *filter_; }
+
+    // Obstacles, by their index in the geometry; after Build each is as its `blocking` said.
+    std::size_t obstacleCount() const { return active_.size(); }
+    bool obstacleActive(std::size_t index) const { return active_[index] != 0; }
+    void SetObstacleActive(std::size_t index, bool active);
+    // Rebuilds up to maxTiles queued tiles (oldest first); returns how many it rebuilt. A tile
+    // that fails to build keeps its previous polygons (the failure is logged).
+    int RebuildPendingTiles(int maxTiles);
+    std::size_t pendingTiles() const { return queue_.size(); }
+
+    // The mesh point nearest to `p` within the half extents [m]; false when there is none.
+    bool FindNearest(const Vec3& p, const Vec3& halfExtents, NavPolyRef* ref, Vec3* point) const;
+    // The mesh passes under or over `p`: a mesh point within a centimetre across and within
+    // `tolerance` [m] in height.
+    bool Covers(const Vec3& p, float tolerance) const;
+
+    int tileCount() const;
+    int polygonCount() const;
+    // The tiles came from the cache rather than from Recast.
+    bool loadedFromCache() const { return fromCache_; }
+
+private:
+    NavMesh(NavTileBuilder builder);
+    tl::expected<void, std::string> PlaceTile(int x, int z);
+    tl::expected<void, std::string> AddTileCopy(const std::vector<unsigned char>& data);
+    std::vector<std::vector<unsigned char>> TileBytes() const;
+
+    NavTileBuilder builder_;
+    std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
+    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
+    std::unique_ptr<dtQueryFilter> filter_;
+    std::vector<char> active_;  // per obstacle
+    std::vector<char> queued_;  // per tile
+    std::vector<int> queue_;    // tile indices x + z * tilesX, in the order they were queued
+    bool fromCache_ = false;
+};
+
+}  // namespace ps
