@@ -149,6 +149,10 @@ std::size_t PhysicsWorld::colliderCount() const {
     return n;
 }
 
+std::size_t PhysicsWorld::touchingPairs() const {
+    return touching_.size();
+}
+
 // --- membership ------------------------------------------------------------------------------
 
 void PhysicsWorld::Add(Collider& c) {

@@ -68,6 +68,8 @@ public:
 
     std::size_t colliderCount() const;
     std::size_t bodyCount() const { return bodies_.size(); }
+    // Collider pairs that overlap (a trigger involved) or touch (two solids) after the last step.
+    std::size_t touchingPairs() const;
     btDiscreteDynamicsWorld& bullet() { return *world_; }
 
 private:
