@@ -43,25 +43,37 @@ int LayerOf(const char* name) {
     return *Layers::NameToLayer(name);
 }
 
-// Where everything is, for a number of props and fighters.
+// Where everything is, for a number of props and fighters. Props sit in 4 m cells in rows, one
+// per cell, or `packing` per cell in two lines 1.2 m apart along the row (a crowded arena), which
+// leaves the lanes between the rows free.
 struct Layout {
     static constexpr float kSpacing = 4.0f;
     int props = 80;
     int fighters = 6;
+    int packing = 1;
     int columns = 10;
     int rows = 8;
 
-    Layout(int p, int f) : props(p), fighters(f) {
-        columns = std::max(10, static_cast<int>(std::lround(std::sqrt(p * 1.25))));
-        rows = (p + columns - 1) / columns;
+    Layout(int p, int f, int pack = 1) : props(p), fighters(f), packing(pack) {
+        const int cells = (p + pack - 1) / pack;
+        columns = std::max(10, static_cast<int>(std::lround(std::sqrt(cells * 1.25))));
+        rows = (cells + columns - 1) / columns;
     }
     float width() const { return columns * kSpacing; }
     float depth() const { return rows * kSpacing; }
     int lanes() const { return std::max(1, rows - 1); }
 
+    Vec3 Cell(int cell) const {
+        return {-0.5f * width() + kSpacing * (0.5f + static_cast<float>(cell % columns)), 0.5f,
+                -0.5f * depth() + kSpacing * (0.5f + static_cast<float>(cell / columns))};
+    }
     Vec3 Prop(int i) const {
-        return {-0.5f * width() + kSpacing * (0.5f + static_cast<float>(i % columns)), 0.5f,
-                -0.5f * depth() + kSpacing * (0.5f + static_cast<float>(i / columns))};
+        const Vec3 cell = Cell(i / packing);
+        if (packing == 1) return cell;
+        const int k = i % packing;
+        const int perLine = (packing + 1) / 2;
+        return cell + Vec3(kSpacing * ((static_cast<float>(k / 2) + 0.5f) / perLine - 0.5f), 0.0f,
+                           k % 2 ? 0.6f : -0.6f);
     }
     Vec3 GroundSize() const { return {width() + 20.0f, 1.0f, depth() + 20.0f}; }
     // Lane k runs between prop rows k and k + 1; a lane's fighters are spread evenly along it.
@@ -77,8 +89,8 @@ struct Layout {
         return {3.0f * std::cos(static_cast<float>(step) * kDt + static_cast<float>(i % lanes())),
                 0.0f, 0.0f};
     }
-    // In the gap between the first two props, dropped from 3 m.
-    Vec3 Crate() const { return Prop(0) + Vec3(0.5f * kSpacing, 2.5f, 0.0f); }
+    // Dropped from 3 m between the first two cells (onto the props when they are packed).
+    Vec3 Crate() const { return Cell(0) + Vec3(0.5f * kSpacing, 2.5f, 0.0f); }
 };
 
 // The arena through the engine: components on scene objects, stepped by PhysicsWorld.
@@ -415,5 +427,31 @@ void RawBulletArenaScaling(benchmark::State& state) {
     state.SetLabel("the same, raw Bullet (reference; same work checked by PhysicsArenaScaling)");
 }
 BENCHMARK(RawBulletArenaScaling)->Apply(ScalingArgs);
+
+// The 80-prop arena with 4 and 16 props in each prop's place: more trigger pairs in the same
+// space, the crowding a tornado sweeping through a packed level meets.
+void CrowdedArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("packing")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+}
+
+void PhysicsArenaCrowded(benchmark::State& state) {
+    const int packing = static_cast<int>(state.range(0));
+    const Layout layout(80 * packing, 6, packing);
+    if (std::string d = CheckSameWork(layout, 100); !d.empty())
+        return state.SkipWithError(d.c_str());
+    EngineArena arena(layout);
+    for (auto _ : state) arena.Step();
+    Report(state, arena.pairs(), arena.touching(),
+           arena.world->bullet().getDispatcher()->getNumManifolds());
+}
+BENCHMARK(PhysicsArenaCrowded)->Apply(CrowdedArgs);
+
+void RawBulletArenaCrowded(benchmark::State& state) {
+    const int packing = static_cast<int>(state.range(0));
+    RawArena arena(Layout(80 * packing, 6, packing));
+    for (auto _ : state) arena.Step();
+    Report(state, arena.pairs(), arena.touching, arena.dispatcher.getNumManifolds());
+}
+BENCHMARK(RawBulletArenaCrowded)->Apply(CrowdedArgs);
 
 }  // namespace
