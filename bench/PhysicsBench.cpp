@@ -28,6 +28,7 @@
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeOverlap.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Layers.h"
@@ -179,7 +180,8 @@ std::unique_ptr<btBoxShape> MakeBox(const Vec3& size) {
 // The same arena with Bullet alone, the way a hand-written integration would do the same job:
 // the layer matrix as collision groups and masks, PhysicsWorld's pair rules in an overlap filter
 // (no static-static pairs, none inside one fighter; triggers pair with everything), fighters
-// driven, triggers moved along, one step, then every manifold scanned for overlaps and contacts.
+// driven, triggers moved along, one step with trigger pairs tested for overlap only, then the
+// manifolds scanned for solid contacts.
 struct RawArena {
     enum Kind { Static = 0, Trigger = 1, Dynamic = 2 };  // user index 2; user index: fighter + 1
 
@@ -195,11 +197,31 @@ struct RawArena {
         }
     };
 
+    // Pairs with a trigger get a yes/no overlap test of their shapes (the same one PhysicsWorld
+    // uses) and no contact manifold; solid pairs take Bullet's own path.
+    struct Dispatcher : btCollisionDispatcher {
+        std::size_t overlaps = 0;
+        explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {
+            setNearCallback(&Near);
+        }
+        static void Near(btBroadphasePair& pair, btCollisionDispatcher& d,
+                         const btDispatcherInfo& info) {
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (a->getUserIndex2() != Trigger && b->getUserIndex2() != Trigger)
+                return defaultNearCallback(pair, d, info);
+            if (d.needsCollision(a, b) &&
+                ShapesOverlap(*a->getCollisionShape(), a->getWorldTransform(),
+                              *b->getCollisionShape(), b->getWorldTransform()))
+                ++static_cast<Dispatcher&>(d).overlaps;
+        }
+    };
+
     Layout layout;
     PhysicsSettings settings =
         PhysicsSettings::Load(std::filesystem::path(PROPSTORM_ASSET_DIR) / "settings/physics.json");
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -294,17 +316,14 @@ struct RawArena {
             f.activate(true);
             PlaceTriggers(i);
         }
+        dispatcher.overlaps = 0;
         world.stepSimulation(kDt, 0);
-        // A pair with a trigger overlaps when some point is at or below zero distance; two solids
-        // touch within 0.01 m, as PhysicsWorld counts them.
-        touching = 0;
+        // Two solids touch within 0.01 m, as PhysicsWorld counts them.
+        touching = dispatcher.overlaps;
         for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
             const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
-            const bool trigger = manifold.getBody0()->getUserIndex2() == Trigger ||
-                                 manifold.getBody1()->getUserIndex2() == Trigger;
-            const float limit = trigger ? 0.0f : 0.01f;
             for (int j = 0; j < manifold.getNumContacts(); ++j)
-                if (manifold.getContactPoint(j).getDistance() <= limit) {
+                if (manifold.getContactPoint(j).getDistance() <= 0.01f) {
                     ++touching;
                     break;
                 }

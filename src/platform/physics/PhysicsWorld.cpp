@@ -10,6 +10,7 @@
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeOverlap.h"
 #include "platform/scene/Engine.h"
 
 namespace ps {
@@ -49,6 +50,25 @@ struct PhysicsWorld::Filter : btOverlapFilterCallback {
     }
 };
 
+// Pairs with a trigger need only a yes or no: they get a plain overlap test of their shapes and
+// never a contact manifold (no penetration depth, no contact points). Solid pairs take Bullet's
+// own path.
+struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
+    PhysicsWorld* world = nullptr;
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&NearCallback);
+    }
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!IsTriggerObject(a) && !IsTriggerObject(b))
+            return defaultNearCallback(pair, dispatcher, info);
+        if (dispatcher.needsCollision(&a, &b))
+            static_cast<Dispatcher&>(dispatcher).world->TestTriggerPair(a, b);
+    }
+};
+
 struct PhysicsWorld::Touch {
     std::uint64_t lo = 0, hi = 0;  // collider ids, lo < hi
     Collider* a = nullptr;         // collider with id lo
@@ -84,7 +104,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, const PhysicsSettings& settings)
     : engine_(engine),
       settings_(settings),
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
@@ -92,6 +112,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, const PhysicsSettings& settings)
       filter_(std::make_unique<Filter>()),
       emptyShape_(std::make_unique<btEmptyShape>()) {
     filter_->world = this;
+    static_cast<Dispatcher&>(*dispatcher_).world = this;
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     // Static shapes get their bounds refreshed when they are moved, not every step.
     world_->setForceUpdateAllAabbs(false);
@@ -490,7 +511,8 @@ void PhysicsWorld::PhysicsStep(Engine&, float fixedDelta) {
     }
     // 1. Scene -> Bullet.
     SyncTransforms();
-    // 2. One fixed step.
+    // 2. One fixed step; trigger overlaps are recorded into current_ while it runs.
+    current_.clear();
     world_->stepSimulation(fixedDelta, 0);
     // 3. Bullet -> scene.
     PullBodies();
@@ -640,8 +662,49 @@ void PhysicsWorld::PullBodies() {
     }
 }
 
+namespace {
+// Writes the pair in id order (normal from b toward a).
+template <typename Touch>
+Touch Ordered(Collider* ca, Collider* cb, bool trigger, const Vec3& point, const Vec3& normal,
+              std::uint64_t idA, std::uint64_t idB) {
+    Touch t;
+    t.trigger = trigger;
+    t.point = point;
+    if (idA < idB) {
+        t.lo = idA, t.hi = idB, t.a = ca, t.b = cb, t.normal = normal;
+    } else {
+        t.lo = idB, t.hi = idA, t.a = cb, t.b = ca, t.normal = -normal;
+    }
+    return t;
+}
+}  // namespace
+
+// Called by the dispatcher during the step for a pair with a trigger: every convex part of one
+// side (the members of a compound body) against every part of the other.
+void PhysicsWorld::TestTriggerPair(const btCollisionObject& a, const btCollisionObject& b) {
+    auto eachPart = [](const btCollisionObject& co, auto&& visit) {
+        const btCollisionShape& shape = *co.getCollisionShape();
+        if (!shape.isCompound()) return visit(shape, co.getWorldTransform(), -1);
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            visit(*compound.getChildShape(i),
+                  co.getWorldTransform() * compound.getChildTransform(i), i);
+    };
+    eachPart(a, [&](const btCollisionShape& sa, const btTransform& ta, int ia) {
+        eachPart(b, [&](const btCollisionShape& sb, const btTransform& tb, int ib) {
+            if (!ShapesOverlap(sa, ta, sb, tb)) return;
+            Collider* ca = Resolve(a, ia);
+            Collider* cb = Resolve(b, ib);
+            if (!ca || !cb || ca == cb) return;
+            current_.push_back(
+                Ordered<Touch>(ca, cb, true, Vec3(0.0f), Vec3(0.0f), ca->id_, cb->id_));
+        });
+    });
+}
+
+// After the step: the solid contacts from the manifolds (only solid pairs have one), joined to
+// the trigger overlaps found during the step.
 void PhysicsWorld::CollectContacts() {
-    current_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold& m = *dispatcher_->getManifoldByIndexInternal(i);
@@ -649,8 +712,7 @@ void PhysicsWorld::CollectContacts() {
         if (n == 0) continue;
         const btCollisionObject& a = *m.getBody0();
         const btCollisionObject& b = *m.getBody1();
-        const bool trigger = IsTriggerObject(a) || IsTriggerObject(b);
-        float deepest = trigger ? 0.0f : kContactSlop;
+        float deepest = kContactSlop;
         int best = -1;
         for (int j = 0; j < n; ++j) {
             const float d = m.getContactPoint(j).getDistance();
@@ -661,17 +723,9 @@ void PhysicsWorld::CollectContacts() {
         Collider* ca = Resolve(a, pt.m_index0);
         Collider* cb = Resolve(b, pt.m_index1);
         if (!ca || !cb || ca == cb) continue;
-        Touch t;
-        t.trigger = trigger;
-        t.point = bt::FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-        t.normal = bt::FromBt(pt.m_normalWorldOnB);  // from b toward a
-        if (ca->id_ < cb->id_) {
-            t.lo = ca->id_, t.hi = cb->id_, t.a = ca, t.b = cb;
-        } else {
-            t.lo = cb->id_, t.hi = ca->id_, t.a = cb, t.b = ca;
-            t.normal = -t.normal;
-        }
-        current_.push_back(t);
+        current_.push_back(Ordered<Touch>(
+            ca, cb, false, bt::FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
+            bt::FromBt(pt.m_normalWorldOnB), ca->id_, cb->id_));
     }
     std::sort(current_.begin(), current_.end());
     current_.erase(std::unique(current_.begin(), current_.end(),

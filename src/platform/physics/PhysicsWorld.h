@@ -76,6 +76,7 @@ private:
     friend class Collider;
     friend class Rigidbody;
     struct Filter;
+    struct Dispatcher;
     struct Touch;
     struct Report;
 
@@ -95,6 +96,7 @@ private:
     void PushStatics();
     void PushBodies();
     void PullBodies();
+    void TestTriggerPair(const btCollisionObject& a, const btCollisionObject& b);
     void CollectContacts();
     void DeliverReports();
     void Forget(const Collider& c);
@@ -119,7 +121,7 @@ private:
     float lastDelta_ = 0.02f;
 
     std::vector<Touch> touching_;  // pairs touching after the last step, sorted
-    std::vector<Touch> current_;   // scratch for the step being collected
+    std::vector<Touch> current_;   // the step being collected (trigger pairs during the step)
     std::vector<Report> reports_;  // the step's reports, pending delivery
     std::vector<Collider*> scratch_;
     EventToken freedToken_ = 0;
