@@ -304,6 +304,7 @@ void PhysicsWorld::AddStandalone(Collider& c) {
     }
     const Vec3 p = o.position();
     const Quat r = o.rotation();
+    c.pushedStamp_ = o.transformStamp();
     if (bt::Finite(p) && bt::Finite(r)) {
         c.pushedPosition_ = p;
         c.pushedRotation_ = r;
@@ -528,40 +529,44 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::PushStatics() {
-    // Structural changes first: destroyed colliders leave, flipped trigger flags rejoin.
+    // One pass; most colliders take only the first checks. Destroyed colliders leave and flipped
+    // trigger flags rejoin after it.
     scratch_.clear();
-    for (Collider* c : standalone_)
-        if (c->IsDestroyed() || c->object().IsDestroyed() || c->isTrigger != c->appliedTrigger_)
-            scratch_.push_back(c);
-    if (!scratch_.empty()) {
-        const std::vector<Collider*> changed = scratch_;
-        for (Collider* c : changed) {
-            Remove(*c);
-            if (!c->IsDestroyed() && !c->object().IsDestroyed()) Add(*c);
-        }
-    }
     for (Collider* c : standalone_) {
         SceneObject& o = c->object();
-        const Vec3 p = o.position();
-        const Quat r = o.rotation();
-        const Vec3 scale = o.lossyScale();
+        if (c->IsDestroyed() || o.IsDestroyed() || c->isTrigger != c->appliedTrigger_) {
+            scratch_.push_back(c);
+            continue;
+        }
+        // The pose is read only when the object's transform stamp moved on since the last push;
+        // edited shape fields and layers are looked at every time.
+        const std::uint64_t stamp = o.transformStamp();
+        const bool posed = stamp != c->pushedStamp_;
+        if (!posed && c->appliedCenter_ == c->center && c->appliedParams_ == c->shapeParams() &&
+            o.layer() == c->pushedLayer_)
+            continue;
         btCollisionObject& co = *c->standalone_;
         bool reshaped = false;
-        std::unique_ptr<btCollisionShape> old = RefreshShape(*c, scale, reshaped);
+        std::unique_ptr<btCollisionShape> old =
+            RefreshShape(*c, posed ? o.lossyScale() : c->appliedScale_, reshaped);
         if (reshaped) {
             co.setCollisionShape(c->shape_.get());
             // Cached algorithms may depend on the old shape.
             broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(co.getBroadphaseHandle(),
                                                                         dispatcher_.get());
         }
-        const bool moved = p != c->pushedPosition_ || r != c->pushedRotation_;
-        if (moved) {
-            if (!bt::Finite(p) || !bt::Finite(r)) {
+        bool moved = false;
+        if (posed) {
+            c->pushedStamp_ = stamp;
+            const Vec3 p = o.position();
+            const Quat r = o.rotation();
+            moved = p != c->pushedPosition_ || r != c->pushedRotation_;
+            if (moved && (!bt::Finite(p) || !bt::Finite(r))) {
                 if (!c->badPoseLogged_)
                     log::Error("'{}': non-finite position or rotation kept out of physics",
                                o.name());
                 c->badPoseLogged_ = true;
-            } else {
+            } else if (moved) {
                 c->pushedPosition_ = p;
                 c->pushedRotation_ = r;
                 c->badPoseLogged_ = false;
@@ -576,6 +581,13 @@ void PhysicsWorld::PushStatics() {
         if (o.layer() != c->pushedLayer_) {
             c->pushedLayer_ = o.layer();
             Reinsert(co, c->pushedLayer_);
+        }
+    }
+    if (!scratch_.empty()) {
+        const std::vector<Collider*> changed = scratch_;
+        for (Collider* c : changed) {
+            Remove(*c);
+            if (!c->IsDestroyed() && !c->object().IsDestroyed()) Add(*c);
         }
     }
 }
