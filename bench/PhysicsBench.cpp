@@ -17,10 +17,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <bullet/LinearMath/btPoolAllocator.h>
 #include <bullet/btBulletDynamicsCommon.h>
 
 #include "platform/physics/BoxCollider.h"
@@ -164,6 +166,14 @@ struct EngineArena {
     std::size_t touching() const { return world->touchingPairs(); }
 };
 
+// Bullet's collision pools as PhysicsWorld sizes them.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 // PhysicsWorld's damping law for a drag per second (see Rigidbody).
 float Damping(float drag) {
     return std::clamp(1.0f - std::pow(1.0f + drag * kDt, -1.0f / kDt), 0.0f, 1.0f);
@@ -220,7 +230,7 @@ struct RawArena {
     Layout layout;
     PhysicsSettings settings =
         PhysicsSettings::Load(std::filesystem::path(PROPSTORM_ASSET_DIR) / "settings/physics.json");
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -341,16 +351,60 @@ std::string Differences(EngineArena& ours, RawArena& raw) {
            std::to_string(raw.pairs()) + " and " + std::to_string(raw.touching);
 }
 
-// Steps both arenas side by side and compares them after every step.
-std::string CheckSameWork(const Layout& layout, int steps) {
+// Bullet's allocations, counted through its allocator hook while PhysicsWorld steps.
+long gBulletAllocations = 0;
+void* CountingAlloc(std::size_t size) {
+    ++gBulletAllocations;
+    return std::malloc(size);
+}
+void CountingFree(void* memory) {
+    std::free(memory);
+}
+
+// Pairs that hold a collision algorithm (each one from Bullet's algorithm pool).
+int PairsWithAlgorithm(btDiscreteDynamicsWorld& world) {
+    const btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+    int n = 0;
+    for (int i = 0; i < pairs.size(); ++i) n += pairs[i].m_algorithm != nullptr;
+    return n;
+}
+
+struct SameWork {
+    std::string error;  // empty when both arenas did the same work in every step
+    int manifoldPeak = 0;
+    int algorithmPeak = 0;
+    double allocationsPerStep = 0;  // Bullet's, through PhysicsWorld, over the second half
+};
+
+// Steps both arenas side by side and compares them after every step; also watches Bullet's
+// pools and allocations on PhysicsWorld's side (outside any timing).
+SameWork CheckSameWork(const Layout& layout, int steps) {
+    SameWork work;
     EngineArena ours(layout);
     RawArena raw(layout);
+    btPoolAllocator& manifolds = *ours.world->bullet().getDispatcher()->getInternalManifoldPool();
     for (int i = 0; i < steps; ++i) {
-        if (std::string d = Differences(ours, raw); !d.empty()) return d;
+        if (work.error = Differences(ours, raw); !work.error.empty()) return work;
+        if (i == steps / 2) gBulletAllocations = 0;
+        if (i >= steps / 2) btAlignedAllocSetCustom(&CountingAlloc, &CountingFree);
         ours.Step();
+        btAlignedAllocSetCustom(nullptr, nullptr);
         raw.Step();
+        work.manifoldPeak = std::max(work.manifoldPeak, manifolds.getUsedCount());
+        work.algorithmPeak = std::max(work.algorithmPeak, PairsWithAlgorithm(ours.world->bullet()));
     }
-    return Differences(ours, raw);
+    work.allocationsPerStep =
+        static_cast<double>(gBulletAllocations) / static_cast<double>(steps - steps / 2);
+    if (manifolds.getUsedCount() >= manifolds.getMaxCount())
+        work.error = "the contact manifold pool ran out";
+    if (work.error.empty()) work.error = Differences(ours, raw);
+    return work;
+}
+
+void Report(benchmark::State& state, const SameWork& work) {
+    state.counters["manifold_pool_peak"] = work.manifoldPeak;
+    state.counters["algorithm_peak"] = work.algorithmPeak;
+    state.counters["bullet_allocs_per_step"] = work.allocationsPerStep;
 }
 
 void Report(benchmark::State& state, int pairs, std::size_t touching, int manifolds) {
@@ -361,8 +415,9 @@ void Report(benchmark::State& state, int pairs, std::size_t touching, int manifo
 
 void PhysicsArenaStep(benchmark::State& state) {
     const Layout layout(80, 6);
-    if (std::string d = CheckSameWork(layout, 300); !d.empty())
-        return state.SkipWithError(d.c_str());
+    const SameWork work = CheckSameWork(layout, 300);
+    if (!work.error.empty()) return state.SkipWithError(work.error.c_str());
+    Report(state, work);
     EngineArena arena(layout);
     for (auto _ : state) arena.Step();
     Report(state, arena.pairs(), arena.touching(),
@@ -374,8 +429,8 @@ BENCHMARK(PhysicsArenaStep)->Unit(benchmark::kMicrosecond);
 
 void RawBulletArenaStep(benchmark::State& state) {
     const Layout layout(80, 6);
-    if (std::string d = CheckSameWork(layout, 300); !d.empty())
-        return state.SkipWithError(d.c_str());
+    const SameWork work = CheckSameWork(layout, 300);
+    if (!work.error.empty()) return state.SkipWithError(work.error.c_str());
     RawArena arena(layout);
     for (auto _ : state) arena.Step();
     Report(state, arena.pairs(), arena.touching, arena.dispatcher.getNumManifolds());
@@ -427,8 +482,9 @@ void ScalingArgs(benchmark::internal::Benchmark* b) {
 
 void PhysicsArenaScaling(benchmark::State& state) {
     const Layout layout(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    if (std::string d = CheckSameWork(layout, 100); !d.empty())
-        return state.SkipWithError(d.c_str());
+    const SameWork work = CheckSameWork(layout, 100);
+    if (!work.error.empty()) return state.SkipWithError(work.error.c_str());
+    Report(state, work);
     EngineArena arena(layout);
     for (auto _ : state) arena.Step();
     Report(state, arena.pairs(), arena.touching(),
@@ -456,8 +512,9 @@ void CrowdedArgs(benchmark::internal::Benchmark* b) {
 void PhysicsArenaCrowded(benchmark::State& state) {
     const int packing = static_cast<int>(state.range(0));
     const Layout layout(80 * packing, 6, packing);
-    if (std::string d = CheckSameWork(layout, 100); !d.empty())
-        return state.SkipWithError(d.c_str());
+    const SameWork work = CheckSameWork(layout, 100);
+    if (!work.error.empty()) return state.SkipWithError(work.error.c_str());
+    Report(state, work);
     EngineArena arena(layout);
     for (auto _ : state) arena.Step();
     Report(state, arena.pairs(), arena.touching(),

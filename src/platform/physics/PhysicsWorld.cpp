@@ -32,6 +32,17 @@ float BulletDamping(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
+// Bullet's pools of contact manifolds and collision algorithms, sized for an arena. Only solid
+// pairs take one of each (trigger pairs take neither): the 4,000-prop, 64-fighter benchmark arena
+// holds 65 at most. Past the pool Bullet takes memory from the heap. (Its default, 4,096 of each,
+// is 4.4 MB per world; these are 1.1 MB.)
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 bool IsTriggerObject(const btCollisionObject& co) {
     return co.getUserIndex() == kColliderTag &&
            (co.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
@@ -103,7 +114,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::PhysicsWorld(Engine& engine, const PhysicsSettings& settings)
     : engine_(engine),
       settings_(settings),
-      config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      config_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -763,8 +774,14 @@ void PhysicsWorld::CollectContacts() {
             ++i, ++j;
         }
     }
-    std::stable_sort(reports_.begin(), reports_.end(),
-                     [](const Report& x, const Report& y) { return x.kind < y.kind; });
+    // Exits, then enters, then contacts, each group in id order (into a kept second list, so
+    // that no step allocates).
+    std::size_t at[3] = {};
+    for (const Report& r : reports_) ++at[r.kind];
+    at[2] = at[0] + at[1], at[1] = at[0], at[0] = 0;
+    grouped_.resize(reports_.size());
+    for (const Report& r : reports_) grouped_[at[r.kind]++] = r;
+    reports_.swap(grouped_);
     touching_.swap(current_);
 }
 

@@ -123,6 +123,7 @@ private:
     std::vector<Touch> touching_;  // pairs touching after the last step, sorted
     std::vector<Touch> current_;   // the step being collected (trigger pairs during the step)
     std::vector<Report> reports_;  // the step's reports, pending delivery
+    std::vector<Report> grouped_;  // scratch for ordering them
     std::vector<Collider*> scratch_;
     EventToken freedToken_ = 0;
 };

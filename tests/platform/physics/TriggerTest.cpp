@@ -323,3 +323,27 @@ TEST_F(TriggerTest, ACompoundBodysMembersEnterAndLeaveOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Made in the reverse of the report order, so that id order alone would give the opposite.
+TEST_F(TriggerTest, OneStepsReportsComeExitsFirstThenEntersThenContacts) {
+    SceneObject& ball = MakeMover("ball", 20.0f, false);
+    SceneObject& wall = world.Create("wall");
+    wall.SetPosition({30.0f, 0, 0});
+    wall.AddComponent<BoxCollider>();
+    MakeTrigger();
+    SceneObject& coming = MakeMover("b", 6.0f, true);
+    SceneObject& leaving = MakeMover("a", 0.0f, true);
+    world.Step(3);
+    Journal::Shared().Clear();
+    // In one frame: a leaves the zone, b arrives, and the ball is put against the wall.
+    leaving.SetPosition({-6, 0, 0});
+    coming.SetPosition({0.2f, 0, 0});
+    ball.SetPosition({29.0f, 0, 0});
+    world.Step(1);
+    EXPECT_THAT(Journal::Shared().lines, ElementsAre("zone.exit:a", "a.exit:Zone", "zone.enter:b",
+                                                     "b.enter:Zone", "ball.hit:wall"));
+}
+
+}  // namespace
