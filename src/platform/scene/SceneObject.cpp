@@ -53,7 +53,7 @@ void SceneObject::TransformChanged() {
     ownStamp_ = NextTransformStamp();
 }
 
-std::uint64_t SceneObject::transformStamp() const {
+std::uint64_t SceneObject::ChainStamp() const {
     std::uint64_t stamp = ownStamp_;
     for (const SceneObject* p = parent_; p; p = p->parent_) stamp = std::max(stamp, p->ownStamp_);
     return stamp;
