@@ -89,6 +89,7 @@ private:
     Vec3 appliedParams_{0.0f};
     Vec3 appliedScale_{1.0f};
     bool appliedTrigger_ = false;
+    std::uint64_t pushedStamp_ = 0;  // the object's transform stamp when its pose was last read
     Vec3 pushedPosition_{0.0f};
     Quat pushedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     int pushedLayer_ = -1;

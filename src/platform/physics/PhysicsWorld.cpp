@@ -10,6 +10,7 @@
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeOverlap.h"
 #include "platform/scene/Engine.h"
 
 namespace ps {
@@ -31,6 +32,17 @@ float BulletDamping(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
+// Bullet's pools of contact manifolds and collision algorithms, sized for an arena. Only solid
+// pairs take one of each (trigger pairs take neither): the 4,000-prop, 64-fighter benchmark arena
+// holds 65 at most. Past the pool Bullet takes memory from the heap. (Its default, 4,096 of each,
+// is 4.4 MB per world; these are 1.1 MB.)
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 bool IsTriggerObject(const btCollisionObject& co) {
     return co.getUserIndex() == kColliderTag &&
            (co.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
@@ -46,6 +58,25 @@ struct PhysicsWorld::Filter : btOverlapFilterCallback {
             return false;
         return world->PairAllowed(*static_cast<const btCollisionObject*>(p0->m_clientObject),
                                   *static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+};
+
+// Pairs with a trigger need only a yes or no: they get a plain overlap test of their shapes and
+// never a contact manifold (no penetration depth, no contact points). Solid pairs take Bullet's
+// own path.
+struct PhysicsWorld::Dispatcher : btCollisionDispatcher {
+    PhysicsWorld* world = nullptr;
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&NearCallback);
+    }
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!IsTriggerObject(a) && !IsTriggerObject(b))
+            return defaultNearCallback(pair, dispatcher, info);
+        if (dispatcher.needsCollision(&a, &b))
+            static_cast<Dispatcher&>(dispatcher).world->TestTriggerPair(a, b);
     }
 };
 
@@ -83,8 +114,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::PhysicsWorld(Engine& engine, const PhysicsSettings& settings)
     : engine_(engine),
       settings_(settings),
-      config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      config_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
@@ -92,6 +123,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine, const PhysicsSettings& settings)
       filter_(std::make_unique<Filter>()),
       emptyShape_(std::make_unique<btEmptyShape>()) {
     filter_->world = this;
+    static_cast<Dispatcher&>(*dispatcher_).world = this;
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     // Static shapes get their bounds refreshed when they are moved, not every step.
     world_->setForceUpdateAllAabbs(false);
@@ -147,6 +179,10 @@ std::size_t PhysicsWorld::colliderCount() const {
     std::size_t n = standalone_.size();
     for (const Rigidbody* rb : bodies_) n += rb->members_.size();
     return n;
+}
+
+std::size_t PhysicsWorld::touchingPairs() const {
+    return touching_.size();
 }
 
 // --- membership ------------------------------------------------------------------------------
@@ -279,6 +315,7 @@ void PhysicsWorld::AddStandalone(Collider& c) {
     }
     const Vec3 p = o.position();
     const Quat r = o.rotation();
+    c.pushedStamp_ = o.transformStamp();
     if (bt::Finite(p) && bt::Finite(r)) {
         c.pushedPosition_ = p;
         c.pushedRotation_ = r;
@@ -486,7 +523,8 @@ void PhysicsWorld::PhysicsStep(Engine&, float fixedDelta) {
     }
     // 1. Scene -> Bullet.
     SyncTransforms();
-    // 2. One fixed step.
+    // 2. One fixed step; trigger overlaps are recorded into current_ while it runs.
+    current_.clear();
     world_->stepSimulation(fixedDelta, 0);
     // 3. Bullet -> scene.
     PullBodies();
@@ -502,40 +540,44 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::PushStatics() {
-    // Structural changes first: destroyed colliders leave, flipped trigger flags rejoin.
+    // One pass; most colliders take only the first checks. Destroyed colliders leave and flipped
+    // trigger flags rejoin after it.
     scratch_.clear();
-    for (Collider* c : standalone_)
-        if (c->IsDestroyed() || c->object().IsDestroyed() || c->isTrigger != c->appliedTrigger_)
-            scratch_.push_back(c);
-    if (!scratch_.empty()) {
-        const std::vector<Collider*> changed = scratch_;
-        for (Collider* c : changed) {
-            Remove(*c);
-            if (!c->IsDestroyed() && !c->object().IsDestroyed()) Add(*c);
-        }
-    }
     for (Collider* c : standalone_) {
         SceneObject& o = c->object();
-        const Vec3 p = o.position();
-        const Quat r = o.rotation();
-        const Vec3 scale = o.lossyScale();
+        if (c->IsDestroyed() || o.IsDestroyed() || c->isTrigger != c->appliedTrigger_) {
+            scratch_.push_back(c);
+            continue;
+        }
+        // The pose is read only when the object's transform stamp moved on since the last push;
+        // edited shape fields and layers are looked at every time.
+        const std::uint64_t stamp = o.transformStamp();
+        const bool posed = stamp != c->pushedStamp_;
+        if (!posed && c->appliedCenter_ == c->center && c->appliedParams_ == c->shapeParams() &&
+            o.layer() == c->pushedLayer_)
+            continue;
         btCollisionObject& co = *c->standalone_;
         bool reshaped = false;
-        std::unique_ptr<btCollisionShape> old = RefreshShape(*c, scale, reshaped);
+        std::unique_ptr<btCollisionShape> old =
+            RefreshShape(*c, posed ? o.lossyScale() : c->appliedScale_, reshaped);
         if (reshaped) {
             co.setCollisionShape(c->shape_.get());
             // Cached algorithms may depend on the old shape.
             broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(co.getBroadphaseHandle(),
                                                                         dispatcher_.get());
         }
-        const bool moved = p != c->pushedPosition_ || r != c->pushedRotation_;
-        if (moved) {
-            if (!bt::Finite(p) || !bt::Finite(r)) {
+        bool moved = false;
+        if (posed) {
+            c->pushedStamp_ = stamp;
+            const Vec3 p = o.position();
+            const Quat r = o.rotation();
+            moved = p != c->pushedPosition_ || r != c->pushedRotation_;
+            if (moved && (!bt::Finite(p) || !bt::Finite(r))) {
                 if (!c->badPoseLogged_)
                     log::Error("'{}': non-finite position or rotation kept out of physics",
                                o.name());
                 c->badPoseLogged_ = true;
-            } else {
+            } else if (moved) {
                 c->pushedPosition_ = p;
                 c->pushedRotation_ = r;
                 c->badPoseLogged_ = false;
@@ -550,6 +592,13 @@ void PhysicsWorld::PushStatics() {
         if (o.layer() != c->pushedLayer_) {
             c->pushedLayer_ = o.layer();
             Reinsert(co, c->pushedLayer_);
+        }
+    }
+    if (!scratch_.empty()) {
+        const std::vector<Collider*> changed = scratch_;
+        for (Collider* c : changed) {
+            Remove(*c);
+            if (!c->IsDestroyed() && !c->object().IsDestroyed()) Add(*c);
         }
     }
 }
@@ -636,8 +685,49 @@ void PhysicsWorld::PullBodies() {
     }
 }
 
+namespace {
+// Writes the pair in id order (normal from b toward a).
+template <typename Touch>
+Touch Ordered(Collider* ca, Collider* cb, bool trigger, const Vec3& point, const Vec3& normal,
+              std::uint64_t idA, std::uint64_t idB) {
+    Touch t;
+    t.trigger = trigger;
+    t.point = point;
+    if (idA < idB) {
+        t.lo = idA, t.hi = idB, t.a = ca, t.b = cb, t.normal = normal;
+    } else {
+        t.lo = idB, t.hi = idA, t.a = cb, t.b = ca, t.normal = -normal;
+    }
+    return t;
+}
+}  // namespace
+
+// Called by the dispatcher during the step for a pair with a trigger: every convex part of one
+// side (the members of a compound body) against every part of the other.
+void PhysicsWorld::TestTriggerPair(const btCollisionObject& a, const btCollisionObject& b) {
+    auto eachPart = [](const btCollisionObject& co, auto&& visit) {
+        const btCollisionShape& shape = *co.getCollisionShape();
+        if (!shape.isCompound()) return visit(shape, co.getWorldTransform(), -1);
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            visit(*compound.getChildShape(i),
+                  co.getWorldTransform() * compound.getChildTransform(i), i);
+    };
+    eachPart(a, [&](const btCollisionShape& sa, const btTransform& ta, int ia) {
+        eachPart(b, [&](const btCollisionShape& sb, const btTransform& tb, int ib) {
+            if (!ShapesOverlap(sa, ta, sb, tb)) return;
+            Collider* ca = Resolve(a, ia);
+            Collider* cb = Resolve(b, ib);
+            if (!ca || !cb || ca == cb) return;
+            current_.push_back(
+                Ordered<Touch>(ca, cb, true, Vec3(0.0f), Vec3(0.0f), ca->id_, cb->id_));
+        });
+    });
+}
+
+// After the step: the solid contacts from the manifolds (only solid pairs have one), joined to
+// the trigger overlaps found during the step.
 void PhysicsWorld::CollectContacts() {
-    current_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold& m = *dispatcher_->getManifoldByIndexInternal(i);
@@ -645,8 +735,7 @@ void PhysicsWorld::CollectContacts() {
         if (n == 0) continue;
         const btCollisionObject& a = *m.getBody0();
         const btCollisionObject& b = *m.getBody1();
-        const bool trigger = IsTriggerObject(a) || IsTriggerObject(b);
-        float deepest = trigger ? 0.0f : kContactSlop;
+        float deepest = kContactSlop;
         int best = -1;
         for (int j = 0; j < n; ++j) {
             const float d = m.getContactPoint(j).getDistance();
@@ -657,17 +746,9 @@ void PhysicsWorld::CollectContacts() {
         Collider* ca = Resolve(a, pt.m_index0);
         Collider* cb = Resolve(b, pt.m_index1);
         if (!ca || !cb || ca == cb) continue;
-        Touch t;
-        t.trigger = trigger;
-        t.point = bt::FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-        t.normal = bt::FromBt(pt.m_normalWorldOnB);  // from b toward a
-        if (ca->id_ < cb->id_) {
-            t.lo = ca->id_, t.hi = cb->id_, t.a = ca, t.b = cb;
-        } else {
-            t.lo = cb->id_, t.hi = ca->id_, t.a = cb, t.b = ca;
-            t.normal = -t.normal;
-        }
-        current_.push_back(t);
+        current_.push_back(Ordered<Touch>(
+            ca, cb, false, bt::FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
+            bt::FromBt(pt.m_normalWorldOnB), ca->id_, cb->id_));
     }
     std::sort(current_.begin(), current_.end());
     current_.erase(std::unique(current_.begin(), current_.end(),
@@ -693,8 +774,14 @@ void PhysicsWorld::CollectContacts() {
             ++i, ++j;
         }
     }
-    std::stable_sort(reports_.begin(), reports_.end(),
-                     [](const Report& x, const Report& y) { return x.kind < y.kind; });
+    // Exits, then enters, then contacts, each group in id order (into a kept second list, so
+    // that no step allocates).
+    std::size_t at[3] = {};
+    for (const Report& r : reports_) ++at[r.kind];
+    at[2] = at[0] + at[1], at[1] = at[0], at[0] = 0;
+    grouped_.resize(reports_.size());
+    for (const Report& r : reports_) grouped_[at[r.kind]++] = r;
+    reports_.swap(grouped_);
     touching_.swap(current_);
 }
 

@@ -68,12 +68,15 @@ public:
 
     std::size_t colliderCount() const;
     std::size_t bodyCount() const { return bodies_.size(); }
+    // Collider pairs that overlap (a trigger involved) or touch (two solids) after the last step.
+    std::size_t touchingPairs() const;
     btDiscreteDynamicsWorld& bullet() { return *world_; }
 
 private:
     friend class Collider;
     friend class Rigidbody;
     struct Filter;
+    struct Dispatcher;
     struct Touch;
     struct Report;
 
@@ -93,6 +96,7 @@ private:
     void PushStatics();
     void PushBodies();
     void PullBodies();
+    void TestTriggerPair(const btCollisionObject& a, const btCollisionObject& b);
     void CollectContacts();
     void DeliverReports();
     void Forget(const Collider& c);
@@ -117,8 +121,9 @@ private:
     float lastDelta_ = 0.02f;
 
     std::vector<Touch> touching_;  // pairs touching after the last step, sorted
-    std::vector<Touch> current_;   // scratch for the step being collected
+    std::vector<Touch> current_;   // the step being collected (trigger pairs during the step)
     std::vector<Report> reports_;  // the step's reports, pending delivery
+    std::vector<Report> grouped_;  // scratch for ordering them
     std::vector<Collider*> scratch_;
     EventToken freedToken_ = 0;
 };

@@ -8,8 +8,17 @@
 
 namespace ps {
 
+namespace {
+// Transform stamps: every change takes the next number, so the largest stamp along an object's
+// parent chain grows with every change of its world transform. Main thread only, like the scene.
+std::uint64_t NextTransformStamp() {
+    static std::uint64_t clock = 0;
+    return ++clock;
+}
+}  // namespace
+
 SceneObject::SceneObject(Engine& engine, Scene& scene, std::string name)
-    : engine_(&engine), scene_(&scene), name_(std::move(name)) {}
+    : engine_(&engine), scene_(&scene), name_(std::move(name)), ownStamp_(NextTransformStamp()) {}
 
 SceneObject::~SceneObject() {
     // Components first, while their object still reads as alive to them; then the object's slot.
@@ -40,19 +49,32 @@ void SceneObject::SetActive(bool active) {
 
 // --- transform -------------------------------------------------------------------------------
 
+void SceneObject::TransformChanged() {
+    ownStamp_ = NextTransformStamp();
+}
+
+std::uint64_t SceneObject::ChainStamp() const {
+    std::uint64_t stamp = ownStamp_;
+    for (const SceneObject* p = parent_; p; p = p->parent_) stamp = std::max(stamp, p->ownStamp_);
+    return stamp;
+}
+
 void SceneObject::SetLocalPosition(const Vec3& p) {
     if (!IsFinite(p)) return log::Error("'{}': non-finite position refused", name_);
     localPosition_ = p;
+    TransformChanged();
 }
 
 void SceneObject::SetLocalRotation(const Quat& r) {
     if (!IsFinite(r)) return log::Error("'{}': non-finite rotation refused", name_);
     localRotation_ = r;
+    TransformChanged();
 }
 
 void SceneObject::SetLocalScale(const Vec3& s) {
     if (!IsFinite(s)) return log::Error("'{}': non-finite scale refused", name_);
     localScale_ = s;
+    TransformChanged();
 }
 
 Vec3 SceneObject::position() const {
@@ -140,6 +162,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
                            safeDivide(worldScale.y, parentScale.y),
                            safeDivide(worldScale.z, parentScale.z)};
         }
+        TransformChanged();
         RefreshActiveInHierarchy();
     });
 }

@@ -68,6 +68,10 @@ public:
     void SetPosition(const Vec3& world);
     void SetRotation(const Quat& world);
     Vec3 TransformPoint(const Vec3& local) const;
+    // Grows whenever the world transform may have changed: a local position, rotation, scale or
+    // parent of this object or of an ancestor was set. The same number means the same world
+    // transform, so a service can skip what has not moved (the physics world's static colliders).
+    std::uint64_t transformStamp() const { return parent_ ? ChainStamp() : ownStamp_; }
     Vec3 InverseTransformPoint(const Vec3& world) const;
     Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
     Vec3 forward() const { return TransformDirection({0, 0, 1}); }
@@ -142,6 +146,10 @@ private:
     bool destroyPending_ = false;
     std::size_t ownedIndex_ = 0;  // slot in the owning scene's list
 
+    void TransformChanged();
+    std::uint64_t ChainStamp() const;
+
+    std::uint64_t ownStamp_;  // set from one process-wide clock on every change of this object
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};

@@ -22,6 +22,21 @@ TEST(PhysicsSettingsTest, ReadsGravityAndIgnoredPairsSymmetrically) {
     EXPECT_EQ(empty->gravity, Vec3(0, -9.81f, 0));
 }
 
+// Weapon and tornado volumes (layer Weapon) strike damage receivers: the player's fighter and the
+// props. The shipped matrix leaves out the pairs nothing listens to and keeps those.
+TEST(PhysicsSettingsTest, ShippedMatrixDropsOnlyWeaponPairsNothingUses) {
+    const PhysicsSettings s =
+        PhysicsSettings::Load(std::filesystem::path(PROPSTORM_ASSET_DIR) / "settings/physics.json");
+    EXPECT_FALSE(s.LayersCollide(Layer("Weapon"), Layer("Weapon")));
+    EXPECT_FALSE(s.LayersCollide(Layer("Weapon"), Layer("Enemy")));
+    for (const char* target : {"Player", "Prop", "Default", "Ground", "Coin"})
+        EXPECT_TRUE(s.LayersCollide(Layer("Weapon"), Layer(target))) << target;
+    int ignored = 0;
+    for (int a = 0; a < 32; ++a)
+        for (int b = a; b < 32; ++b) ignored += !s.LayersCollide(a, b);
+    EXPECT_EQ(ignored, 2);
+}
+
 struct BadFile {
     const char* text;
     const char* field;  // what the message must name after the file

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bullet/btBulletDynamicsCommon.h>
+
 #include "PhysicsTestSupport.h"
 
 using namespace ps;
@@ -256,6 +258,92 @@ TEST_F(TriggerTest, AWeaponFindsStaticPropsAndOtherTriggersButNeverItsOwnFighter
     EXPECT_NE(std::find(lines.begin(), lines.end(), "zone.enter:fighter"),
               lines.end());      // the body
     EXPECT_EQ(propLog.hits, 0);  // kinematic capsule against a static prop: no contact
+}
+
+}  // namespace
+
+namespace {
+
+// Trigger pairs are tested for overlap alone: no contact manifold (no contact points, no
+// penetration depth) is ever made for them, while they report as before.
+TEST_F(TriggerTest, TriggerPairsReportWithoutAnyContactManifold) {
+    BoxCollider& zone = MakeTrigger();
+    SceneObject& prop = world.Create("prop");
+    prop.SetPosition({0.5f, 0, 0});
+    prop.AddComponent<BoxCollider>();
+    MakeMover("kinematic", -0.5f, true);
+    MakeMover("dynamic", 0.0f, false);
+    SceneObject& other = world.Create("other");
+    other.AddComponent<SphereCollider>().isTrigger = true;
+    world.Step(3);
+    EXPECT_EQ(zone.GetComponent<ContactLog>()->enters, 4);
+    // The solid pairs (dynamic against the prop and the kinematic body) have theirs.
+    btDispatcher& dispatcher = *PhysicsWorld::Of(world.engine()).bullet().getDispatcher();
+    EXPECT_EQ(dispatcher.getNumManifolds(), 2);
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
+        EXPECT_TRUE(m.getBody0()->hasContactResponse() && m.getBody1()->hasContactResponse());
+    }
+}
+
+// Reports each member of a compound body that overlaps, naming that member.
+class MemberLog : public Component {
+public:
+    std::vector<std::pair<std::string, const Collider*>> lines;
+    void onTriggerEntered(Collider& other) override { lines.emplace_back("enter", &other); }
+    void onTriggerExited(Collider& other) override { lines.emplace_back("exit", &other); }
+    static void Reflect(TypeBuilder<MemberLog>&) {}
+};
+
+TEST_F(TriggerTest, ACompoundBodysMembersEnterAndLeaveOneByOne) {
+    TypeRegistry::Global().Register<MemberLog>("MemberLog");
+    SceneObject& body = world.Create("body");
+    auto& left = body.AddComponent<SphereCollider>();
+    left.center = {-1, 0, 0};
+    left.radius = 0.5f;
+    auto& right = body.AddComponent<BoxCollider>();
+    right.center = {1, 0, 0};
+    auto& rb = body.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    SceneObject& zone = world.Create("zone");
+    zone.SetPosition({0, 0, 0});
+    auto& volume = zone.AddComponent<BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = {3, 1, 1};  // reaches both members
+    auto& log = zone.AddComponent<MemberLog>();
+    world.Step(3);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], std::make_pair(std::string("enter"), (const Collider*)&left));
+    EXPECT_EQ(log.lines[1], std::make_pair(std::string("enter"), (const Collider*)&right));
+
+    zone.SetPosition({2.5f, 0, 0});  // the box member only (x 1.0-2.5 against 0.5-1.5)
+    world.Step(3);
+    ASSERT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines[2], std::make_pair(std::string("exit"), (const Collider*)&left));
+}
+
+}  // namespace
+
+namespace {
+
+// Made in the reverse of the report order, so that id order alone would give the opposite.
+TEST_F(TriggerTest, OneStepsReportsComeExitsFirstThenEntersThenContacts) {
+    SceneObject& ball = MakeMover("ball", 20.0f, false);
+    SceneObject& wall = world.Create("wall");
+    wall.SetPosition({30.0f, 0, 0});
+    wall.AddComponent<BoxCollider>();
+    MakeTrigger();
+    SceneObject& coming = MakeMover("b", 6.0f, true);
+    SceneObject& leaving = MakeMover("a", 0.0f, true);
+    world.Step(3);
+    Journal::Shared().Clear();
+    // In one frame: a leaves the zone, b arrives, and the ball is put against the wall.
+    leaving.SetPosition({-6, 0, 0});
+    coming.SetPosition({0.2f, 0, 0});
+    ball.SetPosition({29.0f, 0, 0});
+    world.Step(1);
+    EXPECT_THAT(Journal::Shared().lines, ElementsAre("zone.exit:a", "a.exit:Zone", "zone.enter:b",
+                                                     "b.enter:Zone", "ball.hit:wall"));
 }
 
 }  // namespace
