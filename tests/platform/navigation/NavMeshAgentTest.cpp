@@ -180,10 +180,7 @@ TEST_F(NavAgentTest, DestinationInsideAPropEndsAtItsNearestEdgeAndRepeatedReques
     int frames = 0;
     for (; frames < 600 && !agent.arrived(); ++frames) {
         // What the chase logic does: the same destination every other frame.
-        if (frames % 2 == 0)
-            ASSERT_TRUE(agent.SetDestination(crate))
-                << "frame " << frames << " on " << agent.isOnNavMesh() << " at "
-                << agent.object().position().x;
+        if (frames % 2 == 0) ASSERT_TRUE(agent.SetDestination(crate)) << "frame " << frames;
         world.Step();
     }
     ASSERT_TRUE(agent.arrived());
