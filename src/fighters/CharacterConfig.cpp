@@ -34,7 +34,8 @@ tl::expected<std::shared_ptr<const CharacterConfig>, std::string> CharacterConfi
     }
     for (const auto& [key, value] : json.items()) {
         if (key == "type" || key == "comment") continue;
-        if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) == keys.end())
+        if (std::find_if(keys.begin(), keys.end(),
+                         [&name = key](const char* k) { return name == k; }) == keys.end())
             return fail(key + ": unknown field");
     }
     float* slots[] = {&config->_moveSpeed, &config->_rotateSpeed, &config->_scorePerEnemy,
