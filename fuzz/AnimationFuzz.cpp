@@ -24,20 +24,21 @@ bool InRange(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
 
-void CheckPose(const PartPose& pose, const std::string& where) {
-    Require(Finite(pose.position) && Finite(pose.rotation) && Finite(pose.scale),
-            where + " is not finite");
+bool FinitePose(const PartPose& pose) {
+    return Finite(pose.position) && Finite(pose.rotation) && Finite(pose.scale);
 }
 
 void CheckTransition(const AnimatorControllerAsset& a, const Transition& t,
                      const std::string& where) {
-    Require(InRange(t.target, a.states.size()), where + ": target out of range");
-    Require(Finite(t.exitTime) && t.exitTime >= 0.0f, where + ": exit time not finite or negative");
-    Require(Finite(t.duration) && t.duration >= 0.0f, where + ": duration not finite or negative");
+    Require(InRange(t.target, a.states.size()), [&] { return where + ": target out of range"; });
+    Require(Finite(t.exitTime) && t.exitTime >= 0.0f,
+            [&] { return where + ": exit time not finite or negative"; });
+    Require(Finite(t.duration) && t.duration >= 0.0f,
+            [&] { return where + ": duration not finite or negative"; });
     for (const Condition& c : t.conditions) {
         Require(InRange(c.param, a.parameters.size()),
-                where + ": condition parameter out of range");
-        Require(Finite(c.threshold), where + ": condition threshold not finite");
+                [&] { return where + ": condition parameter out of range"; });
+        Require(Finite(c.threshold), [&] { return where + ": condition threshold not finite"; });
     }
 }
 
@@ -46,36 +47,40 @@ void CheckAsset(const AnimatorControllerAsset& a) {
     Require(InRange(a.defaultState, a.states.size()), "default state out of range");
     for (const ParameterDef& p : a.parameters)
         Require(p.type != ParamType::Float || Finite(p.defaultValue.f),
-                "parameter '" + p.name + "' default not finite");
+                [&] { return "parameter '" + p.name + "' default not finite"; });
     for (const PartDef& part : a.parts) {
         Require(part.parent == PartDef::kNoParent || InRange(part.parent, a.parts.size()),
-                "part '" + part.name + "': parent out of range");
-        CheckPose(part.rest, "rest pose of part '" + part.name + "'");
+                [&] { return "part '" + part.name + "': parent out of range"; });
+        Require(FinitePose(part.rest), [&] { return "rest pose of part '" + part.name + "'"; });
     }
     for (const AnimationClip& clip : a.clips) {
         const std::string where = "clip '" + clip.name + "'";
         Require(Finite(clip.length) && clip.length > 0.0f,
-                where + ": length not finite and positive");
+                [&] { return where + ": length not finite and positive"; });
         for (const PartTrack& track : clip.tracks) {
-            Require(InRange(track.part, a.parts.size()), where + ": track part out of range");
+            Require(InRange(track.part, a.parts.size()),
+                    [&] { return where + ": track part out of range"; });
             for (const Vec3Key& k : track.position)
-                Require(Finite(k.time) && Finite(k.value), where + ": position key");
+                Require(Finite(k.time) && Finite(k.value),
+                        [&] { return where + ": position key"; });
             for (const QuatKey& k : track.rotation)
-                Require(Finite(k.time) && Finite(k.value), where + ": rotation key");
+                Require(Finite(k.time) && Finite(k.value),
+                        [&] { return where + ": rotation key"; });
             for (const Vec3Key& k : track.scale)
-                Require(Finite(k.time) && Finite(k.value), where + ": scale key");
+                Require(Finite(k.time) && Finite(k.value), [&] { return where + ": scale key"; });
         }
         for (const ClipEvent& e : clip.events)
             Require(Finite(e.time) && e.time >= 0.0f && e.time <= clip.length,
-                    where + ": event time");
+                    [&] { return where + ": event time"; });
     }
     for (const AnimatorState& s : a.states) {
         const std::string where = "state '" + s.name + "'";
-        Require(InRange(s.clip, a.clips.size()), where + ": clip out of range");
-        Require(Finite(s.speed) && s.speed >= 0.0f, where + ": speed not finite or negative");
+        Require(InRange(s.clip, a.clips.size()), [&] { return where + ": clip out of range"; });
+        Require(Finite(s.speed) && s.speed >= 0.0f,
+                [&] { return where + ": speed not finite or negative"; });
         Require(
             s.speedParam == AnimatorState::kNoParam || InRange(s.speedParam, a.parameters.size()),
-            where + ": speed parameter out of range");
+            [&] { return where + ": speed parameter out of range"; });
         for (const Transition& t : s.transitions) CheckTransition(a, t, where + ": transition");
     }
     for (const Transition& t : a.anyStateTransitions) CheckTransition(a, t, "any-state transition");
@@ -109,17 +114,19 @@ void Play(const std::shared_ptr<const AnimatorControllerAsset>& asset) {
     for (int frame = 0; frame < kFrames; ++frame) {
         ChangeParameters(animator, *asset, frame);
         animator.Update(kFrameTime);
-        const std::string at = "frame " + std::to_string(frame) + ": ";
+        const auto at = [frame](const std::string& what) {
+            return [frame, what] { return "frame " + std::to_string(frame) + ": " + what; };
+        };
         Require(InRange(animator.CurrentStateIndex(), asset->states.size()),
-                at + "current state out of range");
-        Require(Finite(animator.NormalizedTime()), at + "normalised time not finite");
+                at("current state out of range"));
+        Require(Finite(animator.NormalizedTime()), at("normalised time not finite"));
         const float weight = animator.TransitionWeight();
-        Require(weight >= 0.0f && weight <= 1.0f, at + "transition weight outside 0..1");
+        Require(weight >= 0.0f && weight <= 1.0f, at("transition weight outside 0..1"));
         const Pose& pose = animator.CurrentPose();
-        Require(pose.parts.size() == asset->parts.size(),
-                at + "pose has the wrong number of parts");
+        Require(pose.parts.size() == asset->parts.size(), at("pose has the wrong number of parts"));
         for (std::size_t i = 0; i < pose.parts.size(); ++i)
-            CheckPose(pose.parts[i], at + "pose of part '" + asset->parts[i].name + "'");
+            if (!FinitePose(pose.parts[i]))
+                Violated(at("pose of part '" + asset->parts[i].name + "' is not finite")());
     }
 }
 

@@ -27,8 +27,9 @@ void Violated(const std::string& what) {
 
 void RequireClearError(const std::string& error, std::string_view file) {
     Require(!error.empty(), "a failed load gave an empty error message");
-    Require(error.find(file) != std::string::npos,
-            "the error does not name the file '" + std::string(file) + "': " + error);
+    Require(error.find(file) != std::string::npos, [&] {
+        return "the error does not name the file '" + std::string(file) + "': " + error;
+    });
 }
 
 void QuietLogs() {
@@ -36,10 +37,22 @@ void QuietLogs() {
 }
 
 ScratchDir::ScratchDir(std::string_view target) {
-    path_ = fs::temp_directory_path() /
-            ("propstorm-fuzz-" + std::string(target) + "-" + std::to_string(::getpid()));
+    const std::string prefix = "propstorm-fuzz-" + std::string(target) + "-";
+    const fs::path temp = fs::temp_directory_path();
+    path_ = temp / (prefix + std::to_string(::getpid()));
     std::error_code ignored;
     fs::remove_all(path_, ignored);
+    // Folders of runs that crashed or were killed (their process is gone) are removed here.
+    std::error_code listing;
+    for (fs::directory_iterator it(temp, listing), end; !listing && it != end;
+         it.increment(listing)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string pid = name.substr(prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code gone;
+        if (!fs::exists(fs::path("/proc") / pid, gone) && !gone) fs::remove_all(it->path(), gone);
+    }
     fs::create_directories(path_);
 }
 

@@ -5,6 +5,7 @@
 // and reuses them. Threading: the fuzzing thread only.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +19,14 @@ namespace ps::fuzz {
 
 // Prints "<target>: property violated: <what>" on stderr and aborts.
 [[noreturn]] void Violated(const std::string& what);
-inline void Require(bool holds, const std::string& what) {
-    if (!holds) Violated(what);
+// Checks a property. A message that takes work to build is passed as a function returning it,
+// so that it is built only when the property fails (the checks run millions of times).
+inline void Require(bool holds, std::string_view what) {
+    if (!holds) Violated(std::string(what));
+}
+template <std::invocable Message>
+void Require(bool holds, Message&& what) {
+    if (!holds) Violated(std::string(what()));
 }
 
 inline bool Finite(double v) {
@@ -48,8 +55,9 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 // check the errors they are handed instead.
 void QuietLogs();
 
-// A folder of its own under the system temp folder, removed when the process ends normally
-// (a crash leaves it behind, with the input that caused it already saved by libFuzzer).
+// A folder of its own under the system temp folder, removed when the process ends normally. A
+// run that crashed or was killed leaves its folder behind; the next run of the same target
+// removes the folders whose process is gone.
 class ScratchDir {
 public:
     explicit ScratchDir(std::string_view target);

@@ -70,15 +70,17 @@ void Simulate(const ParticleEmitterConfig& config) {
         const float t = static_cast<float>(frame) * kFrameTime;
         sim.Update(kFrameTime, Vec3(t, 0.5f * t, 0.0f), EulerDegrees(Vec3(0.0f, 90.0f * t, 0.0f)));
         const std::string at = "frame " + std::to_string(frame) + ": ";
-        Require(sim.Count() <= config.maxParticles, at + "more live particles than maxParticles");
+        Require(sim.Count() <= config.maxParticles,
+                [&] { return at + "more live particles than maxParticles"; });
         for (std::size_t i = 0; i < sim.Count(); ++i) {
             Require(Finite(sim.Positions()[i]) && Finite(sim.WorldPosition(i)),
-                    at + "particle position not finite");
-            Require(Finite(sim.Velocities()[i]), at + "particle velocity not finite");
-            Require(Finite(sim.Sizes()[i]), at + "particle size not finite");
-            Require(Finite(sim.Colors()[i]), at + "particle colour not finite");
+                    [&] { return at + "particle position not finite"; });
+            Require(Finite(sim.Velocities()[i]),
+                    [&] { return at + "particle velocity not finite"; });
+            Require(Finite(sim.Sizes()[i]), [&] { return at + "particle size not finite"; });
+            Require(Finite(sim.Colors()[i]), [&] { return at + "particle colour not finite"; });
             Require(Finite(sim.Ages()[i]) && Finite(sim.Lifetimes()[i]),
-                    at + "particle age or lifetime not finite");
+                    [&] { return at + "particle age or lifetime not finite"; });
         }
     }
 }

@@ -73,8 +73,9 @@ void RunProbe(const PhysicsSettings& expected, int frames) {
         engine.LoadScene("PhysicsProbe");
         for (int frame = 1; frame <= frames; ++frame) {
             engine.Frame(kFrameTime);
-            Require(!engine.fatalError(),
-                    "the probe scene did not load: " + engine.fatalError().value_or(""));
+            Require(!engine.fatalError(), [&] {
+                return "the probe scene did not load: " + engine.fatalError().value_or("");
+            });
             if (frame == 1) {
                 auto* world = engine.GetSystem<PhysicsWorld>();
                 Require(world != nullptr, "the probe scene has no physics world");
@@ -84,9 +85,10 @@ void RunProbe(const PhysicsSettings& expected, int frames) {
             for (Rigidbody* body : engine.FindAll<Rigidbody>(true)) {
                 const SceneObject& o = body->object();
                 const std::string at = "frame " + std::to_string(frame) + ": '" + o.name() + "' ";
-                Require(Finite(o.position()) && Finite(o.rotation()), at + "pose is not finite");
+                Require(Finite(o.position()) && Finite(o.rotation()),
+                        [&] { return at + "pose is not finite"; });
                 Require(Finite(body->velocity()) && Finite(body->angularVelocity()),
-                        at + "velocity is not finite");
+                        [&] { return at + "velocity is not finite"; });
             }
         }
     }

@@ -5,6 +5,7 @@
 // writable); a file it refuses is kept beside it byte for byte; a file it takes gives back every
 // well-formed row it holds, never a float that is not finite; a write is acknowledged, and after
 // closing and opening again both the write and the rows are still there.
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -105,16 +106,17 @@ void CheckRows(const PrefsStore& store, const std::map<std::string, Stored>& row
         if (const auto* i = std::get_if<std::int64_t>(&value)) {
             if (*i < INT32_MIN || *i > INT32_MAX) continue;  // out of range: the store may skip it
             Require(store.GetInt(key, -1) == *i && store.GetInt(key, 1) == *i,
-                    at + "integer not given back");
+                    [&] { return at + "integer not given back"; });
         } else if (const auto* d = std::get_if<double>(&value)) {
             const float got = store.GetFloat(key, 0.5f);
-            Require(std::isfinite(got),
-                    at + "float read as " + std::to_string(got) + " from " + std::to_string(*d));
+            Require(std::isfinite(got), [&] {
+                return at + fmt::format("float read as {} from the stored {}", got, *d);
+            });
             if (std::fabs(*d) <= 3.0e38)
-                Require(got == static_cast<float>(*d), at + "float not given back");
+                Require(got == static_cast<float>(*d), [&] { return at + "float not given back"; });
         } else {
             const std::string& s = std::get<std::string>(value);
-            Require(store.GetString(key, "\x01") == s, at + "text not given back");
+            Require(store.GetString(key, "\x01") == s, [&] { return at + "text not given back"; });
         }
     }
 }

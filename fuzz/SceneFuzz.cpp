@@ -7,6 +7,7 @@
 // prefab template) has a finite local and world transform.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "app/DemoDirector.h"
@@ -41,24 +42,34 @@ Setup& Fixed() {
     return setup;
 }
 
-void CheckObject(const SceneObject& o, const std::string& scene, int frame) {
-    const auto where = [&](const char* what) {
-        return "frame " + std::to_string(frame) + ": object '" + o.name() + "' in " + scene + ": " +
-               what + " is not finite";
-    };
-    Require(Finite(o.localPosition()), where("local position"));
-    Require(Finite(o.localRotation()), where("local rotation"));
-    Require(Finite(o.localScale()), where("local scale"));
-    Require(Finite(o.position()), where("world position"));
-    Require(Finite(o.rotation()), where("world rotation"));
-    Require(Finite(o.lossyScale()), where("world scale"));
-    for (const SceneObject* child : o.children()) CheckObject(*child, scene, frame);
+// Every object's local transform, and the world transform of every object without children: a
+// transform that is not finite passes to every child, so the leaves show any in their chain, and
+// checking only them keeps a deep hierarchy from costing depth squared.
+void CheckTree(const SceneObject& root, const std::string& scene, int frame) {
+    std::vector<const SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        const SceneObject& o = *stack.back();
+        stack.pop_back();
+        const auto fail = [&](const char* what) {
+            Violated("frame " + std::to_string(frame) + ": object '" + o.name() + "' in " + scene +
+                     ": " + what + " is not finite");
+        };
+        if (!Finite(o.localPosition())) fail("local position");
+        if (!Finite(o.localRotation())) fail("local rotation");
+        if (!Finite(o.localScale())) fail("local scale");
+        if (o.children().empty()) {
+            if (!Finite(o.position())) fail("world position");
+            if (!Finite(o.rotation())) fail("world rotation");
+            if (!Finite(o.lossyScale())) fail("world scale");
+        }
+        for (const SceneObject* child : o.children()) stack.push_back(child);
+    }
 }
 
 void CheckScenes(Engine& engine, int frame) {
     for (Scene* scene :
          {&engine.activeScene(), &engine.persistentScene(), &engine.prefabs().templates()})
-        for (const SceneObject* root : scene->roots()) CheckObject(*root, scene->name(), frame);
+        for (const SceneObject* root : scene->roots()) CheckTree(*root, scene->name(), frame);
 }
 
 // One load of `scene` in a fresh engine, as the headless runner does it.

@@ -39,19 +39,19 @@ void CheckRecipe(const ClipRecipe& r) {
     for (std::size_t i = 0; i < r.layers.size(); ++i) {
         const RecipeLayer& l = r.layers[i];
         const std::string at = "layers[" + std::to_string(i) + "]: ";
-        Require(Within(l.frequency, 0.0f, 44100.0f), at + "frequency");
-        Require(std::isfinite(l.sweepTo) && l.sweepTo <= 20000.0f, at + "sweepTo");
-        Require(Within(l.volume, 0.0f, 1.0f), at + "volume");
+        Require(Within(l.frequency, 0.0f, 44100.0f), [&] { return at + "frequency"; });
+        Require(std::isfinite(l.sweepTo) && l.sweepTo <= 20000.0f, [&] { return at + "sweepTo"; });
+        Require(Within(l.volume, 0.0f, 1.0f), [&] { return at + "volume"; });
         Require(Within(l.start, 0.0f, r.duration) && Within(l.duration, 0.0f, 30.0f) &&
                     l.duration > 0.0f,
-                at + "start or duration");
+                [&] { return at + "start or duration"; });
         Require(Within(l.envelope.attack, 0.0f, 30.0f) && Within(l.envelope.decay, 0.0f, 30.0f) &&
                     Within(l.envelope.sustain, 0.0f, 1.0f) &&
                     Within(l.envelope.release, 0.0f, 30.0f),
-                at + "envelope");
-        Require(Within(l.lowpass, 0.0f, 20000.0f), at + "lowpass");
+                [&] { return at + "envelope"; });
+        Require(Within(l.lowpass, 0.0f, 20000.0f), [&] { return at + "lowpass"; });
         Require(Within(l.tremoloRate, 0.0f, 100.0f) && Within(l.tremoloDepth, 0.0f, 1.0f),
-                at + "tremolo");
+                [&] { return at + "tremolo"; });
     }
 }
 
@@ -59,9 +59,10 @@ void CheckClip(const AudioClip& clip, const ClipRecipe& recipe) {
     Require(clip.sampleRate == kSynthSampleRate && clip.channels == 1, "not a mono 44.1 kHz clip");
     Require(!clip.samples.empty(), "a loaded clip without samples");
     const double expected = static_cast<double>(recipe.duration) * kSynthSampleRate;
-    Require(std::abs(static_cast<double>(clip.FrameCount()) - expected) <= 1.0,
-            "the clip has " + std::to_string(clip.FrameCount()) + " frames for a " +
-                std::to_string(recipe.duration) + " s recipe");
+    Require(std::abs(static_cast<double>(clip.FrameCount()) - expected) <= 1.0, [&] {
+        return "the clip has " + std::to_string(clip.FrameCount()) + " frames for a " +
+               std::to_string(recipe.duration) + " s recipe";
+    });
     Require(clip.loopable == recipe.loop, "loop flag lost");
 }
 
@@ -79,9 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fixed().dir.Write(std::string("sounds/") + kName + ".json", AsText(data, size));
     ps::SoundManager sound(ps::SoundManagerOptions{.forceSilent = true});
     const ps::ClipLoadReport report = sound.LoadClips(file.parent_path());
-    Require(report.loaded + report.errors.size() == 1,
-            "one file gave " + std::to_string(report.loaded) + " clips and " +
-                std::to_string(report.errors.size()) + " errors");
+    Require(report.loaded + report.errors.size() == 1, [&] {
+        return "one file gave " + std::to_string(report.loaded) + " clips and " +
+               std::to_string(report.errors.size()) + " errors";
+    });
     // The recipe on its own, as the manager read it, to check its numbers.
     auto recipe = ps::LoadClipRecipe(file);
     if (report.loaded == 0) {

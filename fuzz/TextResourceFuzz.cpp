@@ -46,9 +46,12 @@ void CheckContent(const QvTools::TextResourceContent& c, std::string_view wanted
     const auto& codes = c.languageCodes;
     const bool column = std::find(codes.begin(), codes.end(), c.language) != codes.end();
     Require(column || c.language == QvTools::DEFAULT_LANGUAGE_CODE,
-            "read language '" + c.language + "' is not a column");
+            [&] { return "read language '" + c.language + "' is not a column"; });
     Require(c.language == wanted || !std::count(codes.begin(), codes.end(), std::string(wanted)),
-            "asked for '" + std::string(wanted) + "', a column, and got '" + c.language + "'");
+            [&] {
+                return "asked for '" + std::string(wanted) + "', a column, and got '" + c.language +
+                       "'";
+            });
     for (std::size_t i = 0; i < c.table.size(); ++i) {
         const auto& [key, text] = c.table.at(i);
         Require(!key.parts().empty(), "an entry without a name");
@@ -56,7 +59,7 @@ void CheckContent(const QvTools::TextResourceContent& c, std::string_view wanted
                 "an entry with the wrong number of key parts");
         const std::string* found = c.table.Find(key);
         Require(found != nullptr && *found == text,
-                "entry " + std::to_string(i) + " is not found by its key");
+                [&] { return "entry " + std::to_string(i) + " is not found by its key"; });
     }
 }
 
@@ -80,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const std::string complaint = NotWellFormed(xml);
-        Require(complaint.empty(),
-                "a document that is not well-formed XML was read (" + complaint + ")");
+        Require(complaint.empty(), [&] {
+            return "a document that is not well-formed XML was read (" + complaint + ")";
+        });
         CheckContent(*content, language);
     }
     return 0;
