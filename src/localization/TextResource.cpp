@@ -188,10 +188,22 @@ std::ptrdiff_t OffsetIn(const std::vector<char>& buffer, const char* p, std::ptr
 // What pugixml lets through and XML does not: more than one root element or text beside it,
 // an attribute given twice on one element, and every reference or raw '<' Unescape refuses, in
 // any attribute or text of the document. Walks the tree without recursion.
+// XML forbids "--" inside a comment and a comment ending in "-" (pugixml reads both).
+std::optional<Fault> CheckComment(const pugi::xml_node& node, const std::vector<char>& buffer) {
+    if (node.type() != pugi::node_comment) return std::nullopt;
+    const std::string_view text = node.value();
+    const std::size_t dashes = text.find("--");
+    if (dashes == text.npos && (text.empty() || text.back() != '-')) return std::nullopt;
+    const std::size_t at = dashes == text.npos ? text.size() - 1 : dashes;
+    return Fault{OffsetIn(buffer, node.value(), node.offset_debug()) + static_cast<std::ptrdiff_t>(at),
+                 "\"--\" inside a comment"};
+}
+
 std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
                                      const std::vector<char>& buffer) {
     int roots = 0;
     for (const pugi::xml_node& node : document.children()) {
+        if (auto fault = CheckComment(node, buffer)) return fault;
         if (node.type() == pugi::node_pcdata) {
             const std::string_view text = node.value();
             const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -208,6 +220,7 @@ std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
 
     std::vector<std::string_view> names;
     for (pugi::xml_node node = document.document_element(); node;) {
+        if (auto fault = CheckComment(node, buffer)) return fault;
         if (node.type() == pugi::node_pcdata) {
             const std::ptrdiff_t start = OffsetIn(buffer, node.value(), node.offset_debug());
             if (auto fault = Unescape(node.value(), false, nullptr)) {
@@ -272,7 +285,8 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(buffer.data(), buffer.size(),
-                                     pugi::parse_cdata | pugi::parse_fragment, pugi::encoding_utf8);
+                                     pugi::parse_cdata | pugi::parse_comments | pugi::parse_fragment,
+                                     pugi::encoding_utf8);
     if (!parsed) {
         return tl::unexpected(fmt::format("{}: malformed XML on line {}: {}", source,
                                           LineAt(xml, parsed.offset), parsed.description()));

@@ -28,6 +28,8 @@ TEST(TextResourceTest, MalformedXmlIsRefusedWithFileAndLine) {
         {"raw < in a value", "<t>\n<a EN='1 < 2'/></t>", 2, "raw '<'"},
         {"bare ampersand", "<t><a EN='Tom & Jerry'/></t>", 1, "'&' starts no reference"},
         {"reference without ;", "<t><a EN='x &amp y'/></t>", 1, "'&' starts no reference"},
+        {"-- in a comment", "<t>\n<!-- a -- b -->\n<a EN='x'/></t>", 2, "\"--\" inside a comment"},
+        {"comment ending in -", "<!-- note --->\n<t><a EN='x'/></t>", 1, "\"--\" inside a comment"},
         {"two roots", "<t><a EN='x'/></t>\n<u><b EN='y'/></u>", 2, "a second root element <u>"},
         {"text after the root", "<t><a EN='x'/></t>\n\ntrailing", 3, "text outside the root"},
         {"text before the root", "junk\n<t><a EN='x'/></t>", 1, "text outside the root"},
