@@ -124,6 +124,13 @@ void CheckRows(const PrefsStore& store, const std::map<std::string, Stored>& row
 }  // namespace
 }  // namespace ps::fuzz
 
+namespace ps::fuzz {
+bool ReadOnlyFormat(const std::string& file) {
+    return file.size() >= 100 && file.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0 &&
+           static_cast<unsigned char>(file[18]) > 2;
+}
+}  // namespace ps::fuzz
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ps::fuzz::Fixed();
     return 0;
@@ -151,6 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(ReadBytes(moved.front()) == input, "the refused file was not kept as it was");
         } else {
             CheckRows(*store, rows, "after opening");
+        }
+        // SQLite opens a file whose header names a newer write format (byte 18 above 2)
+        // read-only: its writes are refused, never acknowledged, and the file is kept.
+        if (!refused && ReadOnlyFormat(input)) {
+            Require(!store->SetInt(kProbeKey, kProbeValue), "a write into a read-only format was acknowledged");
+            return 0;
         }
         Require(store->SetInt(kProbeKey, kProbeValue),
                 "a write on an open file was not acknowledged");

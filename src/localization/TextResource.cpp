@@ -188,6 +188,40 @@ std::ptrdiff_t OffsetIn(const std::vector<char>& buffer, const char* p, std::ptr
 // What pugixml lets through and XML does not: more than one root element or text beside it,
 // an attribute given twice on one element, and every reference or raw '<' Unescape refuses, in
 // any attribute or text of the document. Walks the tree without recursion.
+// XML's characters: valid UTF-8, and no control character but tab, line feed and carriage
+// return, anywhere in the document.
+std::optional<Fault> CheckCharacters(std::string_view xml) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(xml.data());
+    for (std::size_t i = 0; i < xml.size();) {
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+                return Fault{static_cast<std::ptrdiff_t>(i),
+                             fmt::format("control character U+{:04X}", static_cast<unsigned>(b))};
+            ++i;
+            continue;
+        }
+        // Lead byte: how many continuation bytes, and the smallest code point of that length.
+        std::size_t extra = 0;
+        std::uint32_t cp = 0, min = 0;
+        if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07, min = 0x10000;
+        else return Fault{static_cast<std::ptrdiff_t>(i), "a byte that is not UTF-8"};
+        if (i + extra >= xml.size())
+            return Fault{static_cast<std::ptrdiff_t>(i), "a UTF-8 sequence cut short"};
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return Fault{static_cast<std::ptrdiff_t>(i), "a byte that is not UTF-8"};
+            cp = (cp << 6) | (bytes[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+            return Fault{static_cast<std::ptrdiff_t>(i), "a byte that is not UTF-8"};
+        i += extra + 1;
+    }
+    return std::nullopt;
+}
+
 // XML forbids "--" inside a comment and a comment ending in "-" (pugixml reads both).
 std::optional<Fault> CheckComment(const pugi::xml_node& node, const std::vector<char>& buffer) {
     if (node.type() != pugi::node_comment) return std::nullopt;
@@ -280,6 +314,10 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
     // Parsed in place, with references left as written, so that every name and value points into
     // `buffer` at its place in the file; the NUL behind the text ends the parse there. As a
     // fragment, pugixml keeps text outside the root and a second root for CheckWellFormed.
+    if (auto fault = CheckCharacters(xml)) {
+        return tl::unexpected(fmt::format("{}: malformed XML on line {}: {}", source,
+                                          LineAt(xml, fault->offset), fault->what));
+    }
     std::vector<char> buffer(xml.begin(), xml.end());
     buffer.push_back('\0');
     pugi::xml_document document;
