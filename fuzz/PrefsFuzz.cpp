@@ -149,8 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         auto store = ps::PrefsStore::Open(folder);
         Require(store != nullptr, "Open returned null");
-        Require(store->storage() == ps::PrefsStorage::File,
-                "the store is not on a file in a writable folder");
+        // A file SQLite cannot use as it stands (an unsupported format, say) is kept unchanged
+        // and the store runs on from memory.
+        if (store->storage() != ps::PrefsStorage::File) {
+            Require(MovedAside(folder).empty(), "a kept file was also moved aside");
+            Require(ReadBytes(file) == input, "a file the store could not use was changed");
+            return 0;
+        }
         const auto moved = MovedAside(folder);
         Require(moved.size() <= 1, "the file was moved aside more than once");
         refused = !moved.empty();

@@ -1,6 +1,7 @@
 #include "localization/TextResource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "localization/LanguageCodes.h"
 #include "localization/MarkupEscape.h"
 #include "platform/core/Log.h"
+#include "platform/registry/JsonInput.h"
 
 namespace ps::QvTools {
 
@@ -233,11 +235,41 @@ std::optional<Fault> CheckComment(const pugi::xml_node& node, const std::vector<
                  "\"--\" inside a comment"};
 }
 
+// The XML declaration: version 1.x first, then an optional encoding name and standalone yes/no,
+// each once and in that order (pugixml reads whatever attributes it finds there).
+std::optional<Fault> CheckDeclaration(const pugi::xml_node& node) {
+    if (node.type() != pugi::node_declaration) return std::nullopt;
+    const auto bad = [&](const std::string& what) {
+        return Fault{node.offset_debug(), "XML declaration: " + what};
+    };
+    const auto isVersion = [](std::string_view v) {
+        return v.size() >= 3 && v.substr(0, 2) == "1." &&
+               v.substr(2).find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const auto isEncoding = [](std::string_view v) {
+        return !v.empty() && std::isalpha(static_cast<unsigned char>(v[0])) &&
+               std::all_of(v.begin(), v.end(), [](char c) {
+                   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+               });
+    };
+    int stage = 0;  // 0: expect version, 1: encoding or standalone, 2: standalone, 3: nothing
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        const std::string_view name = a.name(), value = a.value();
+        if (stage == 0 && name == "version" && isVersion(value)) stage = 1;
+        else if (stage == 1 && name == "encoding" && isEncoding(value)) stage = 2;
+        else if (stage >= 1 && stage <= 2 && name == "standalone" && (value == "yes" || value == "no")) stage = 3;
+        else return bad(fmt::format("unexpected {}={}", CutInput(name), QuoteInput(value)));
+    }
+    if (stage == 0) return bad("no version");
+    return std::nullopt;
+}
+
 std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
                                      const std::vector<char>& buffer) {
     int roots = 0;
     for (const pugi::xml_node& node : document.children()) {
         if (auto fault = CheckComment(node, buffer)) return fault;
+        if (auto fault = CheckDeclaration(node)) return fault;
         if (node.type() == pugi::node_pcdata) {
             const std::string_view text = node.value();
             const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -323,7 +355,8 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(buffer.data(), buffer.size(),
-                                     pugi::parse_cdata | pugi::parse_comments | pugi::parse_fragment,
+                                     pugi::parse_cdata | pugi::parse_comments | pugi::parse_declaration |
+                                         pugi::parse_fragment,
                                      pugi::encoding_utf8);
     if (!parsed) {
         return tl::unexpected(fmt::format("{}: malformed XML on line {}: {}", source,
