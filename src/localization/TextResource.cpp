@@ -289,6 +289,10 @@ std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
         if (auto fault = CheckComment(node, buffer)) return fault;
         if (node.type() == pugi::node_pcdata) {
             const std::ptrdiff_t start = OffsetIn(buffer, node.value(), node.offset_debug());
+            // "]]>" may only end a CDATA section, never stand in text.
+            if (const std::size_t end = std::string_view(node.value()).find("]]>");
+                end != std::string_view::npos)
+                return Fault{start + static_cast<std::ptrdiff_t>(end), "\"]]>\" in text"};
             if (auto fault = Unescape(node.value(), false, nullptr)) {
                 fault->offset += start;
                 return fault;
