@@ -24,9 +24,17 @@ propstorm_jobs() {
   echo "$jobs"
 }
 
+# Only the fuzz step needs these (clang with libFuzzer, the symbolizer for its stack traces, and
+# expat, which judges the text resource's XML); scripts/fuzz installs them when missing.
+PROPSTORM_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm libexpat1-dev)
+
+# propstorm_install_deps [package...]: installs the given packages (default: the game's list)
+# that are not installed yet.
 propstorm_install_deps() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${PROPSTORM_PACKAGES[@]}")
   local missing=()
-  for p in "${PROPSTORM_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -60,7 +60,7 @@ tl::expected<std::shared_ptr<const CharacterConfig>, std::string> CharacterConfi
     for (const auto& [key, value] : json.items()) {
         if (key == "type" || key == "comment") continue;
         if (std::none_of(fields, fields + fieldCount,
-                         [&](const ValueField& f) { return key == f.key; }))
+                         [&name = key](const ValueField& f) { return name == f.key; }))
             return fail(CutInput(key) + ": unknown field");
     }
     float* slots[] = {&config->_moveSpeed, &config->_rotateSpeed, &config->_scorePerEnemy,

@@ -1,6 +1,7 @@
 #include "localization/TextResource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "localization/LanguageCodes.h"
 #include "localization/MarkupEscape.h"
 #include "platform/core/Log.h"
+#include "platform/registry/JsonInput.h"
 
 namespace ps::QvTools {
 
@@ -188,10 +190,86 @@ std::ptrdiff_t OffsetIn(const std::vector<char>& buffer, const char* p, std::ptr
 // What pugixml lets through and XML does not: more than one root element or text beside it,
 // an attribute given twice on one element, and every reference or raw '<' Unescape refuses, in
 // any attribute or text of the document. Walks the tree without recursion.
+// XML's characters: valid UTF-8, and no control character but tab, line feed and carriage
+// return, anywhere in the document.
+std::optional<Fault> CheckCharacters(std::string_view xml) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(xml.data());
+    for (std::size_t i = 0; i < xml.size();) {
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+                return Fault{static_cast<std::ptrdiff_t>(i),
+                             fmt::format("control character U+{:04X}", static_cast<unsigned>(b))};
+            ++i;
+            continue;
+        }
+        // Lead byte: how many continuation bytes, and the smallest code point of that length.
+        std::size_t extra = 0;
+        std::uint32_t cp = 0, min = 0;
+        if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07, min = 0x10000;
+        else return Fault{static_cast<std::ptrdiff_t>(i), "a byte that is not UTF-8"};
+        if (i + extra >= xml.size())
+            return Fault{static_cast<std::ptrdiff_t>(i), "a UTF-8 sequence cut short"};
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return Fault{static_cast<std::ptrdiff_t>(i), "a byte that is not UTF-8"};
+            cp = (cp << 6) | (bytes[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+            return Fault{static_cast<std::ptrdiff_t>(i), "a byte that is not UTF-8"};
+        i += extra + 1;
+    }
+    return std::nullopt;
+}
+
+// XML forbids "--" inside a comment and a comment ending in "-" (pugixml reads both).
+std::optional<Fault> CheckComment(const pugi::xml_node& node, const std::vector<char>& buffer) {
+    if (node.type() != pugi::node_comment) return std::nullopt;
+    const std::string_view text = node.value();
+    const std::size_t dashes = text.find("--");
+    if (dashes == text.npos && (text.empty() || text.back() != '-')) return std::nullopt;
+    const std::size_t at = dashes == text.npos ? text.size() - 1 : dashes;
+    return Fault{OffsetIn(buffer, node.value(), node.offset_debug()) + static_cast<std::ptrdiff_t>(at),
+                 "\"--\" inside a comment"};
+}
+
+// The XML declaration: version 1.x first, then an optional encoding name and standalone yes/no,
+// each once and in that order (pugixml reads whatever attributes it finds there).
+std::optional<Fault> CheckDeclaration(const pugi::xml_node& node) {
+    if (node.type() != pugi::node_declaration) return std::nullopt;
+    const auto bad = [&](const std::string& what) {
+        return Fault{node.offset_debug(), "XML declaration: " + what};
+    };
+    const auto isVersion = [](std::string_view v) {
+        return v.size() >= 3 && v.substr(0, 2) == "1." &&
+               v.substr(2).find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const auto isEncoding = [](std::string_view v) {
+        return !v.empty() && std::isalpha(static_cast<unsigned char>(v[0])) &&
+               std::all_of(v.begin(), v.end(), [](char c) {
+                   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+               });
+    };
+    int stage = 0;  // 0: expect version, 1: encoding or standalone, 2: standalone, 3: nothing
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        const std::string_view name = a.name(), value = a.value();
+        if (stage == 0 && name == "version" && isVersion(value)) stage = 1;
+        else if (stage == 1 && name == "encoding" && isEncoding(value)) stage = 2;
+        else if (stage >= 1 && stage <= 2 && name == "standalone" && (value == "yes" || value == "no")) stage = 3;
+        else return bad(fmt::format("unexpected {}={}", CutInput(name), QuoteInput(value)));
+    }
+    if (stage == 0) return bad("no version");
+    return std::nullopt;
+}
+
 std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
                                      const std::vector<char>& buffer) {
     int roots = 0;
     for (const pugi::xml_node& node : document.children()) {
+        if (auto fault = CheckComment(node, buffer)) return fault;
+        if (auto fault = CheckDeclaration(node)) return fault;
         if (node.type() == pugi::node_pcdata) {
             const std::string_view text = node.value();
             const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -208,8 +286,13 @@ std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
 
     std::vector<std::string_view> names;
     for (pugi::xml_node node = document.document_element(); node;) {
+        if (auto fault = CheckComment(node, buffer)) return fault;
         if (node.type() == pugi::node_pcdata) {
             const std::ptrdiff_t start = OffsetIn(buffer, node.value(), node.offset_debug());
+            // "]]>" may only end a CDATA section, never stand in text.
+            if (const std::size_t end = std::string_view(node.value()).find("]]>");
+                end != std::string_view::npos)
+                return Fault{start + static_cast<std::ptrdiff_t>(end), "\"]]>\" in text"};
             if (auto fault = Unescape(node.value(), false, nullptr)) {
                 fault->offset += start;
                 return fault;
@@ -267,12 +350,18 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
     // Parsed in place, with references left as written, so that every name and value points into
     // `buffer` at its place in the file; the NUL behind the text ends the parse there. As a
     // fragment, pugixml keeps text outside the root and a second root for CheckWellFormed.
+    if (auto fault = CheckCharacters(xml)) {
+        return tl::unexpected(fmt::format("{}: malformed XML on line {}: {}", source,
+                                          LineAt(xml, fault->offset), fault->what));
+    }
     std::vector<char> buffer(xml.begin(), xml.end());
     buffer.push_back('\0');
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(buffer.data(), buffer.size(),
-                                     pugi::parse_cdata | pugi::parse_fragment, pugi::encoding_utf8);
+                                     pugi::parse_cdata | pugi::parse_comments | pugi::parse_declaration |
+                                         pugi::parse_fragment,
+                                     pugi::encoding_utf8);
     if (!parsed) {
         return tl::unexpected(fmt::format("{}: malformed XML on line {}: {}", source,
                                           LineAt(xml, parsed.offset), parsed.description()));

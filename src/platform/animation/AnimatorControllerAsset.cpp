@@ -15,6 +15,8 @@
 namespace ps {
 namespace {
 
+constexpr float kMinClipLength = 0.001f;  // [s]
+
 using nlohmann::json;
 
 // How many of each a controller may hold. Far above a fighter's needs (a dozen states and
@@ -304,7 +306,9 @@ AnimationClip ReadClip(const json& v, const std::string& path, AnimatorControlle
     CheckUniqueName(asset.clips, clip.name, Join(path, "name"), "clip");
     const std::string lp = Join(path, "length");
     clip.length = ReadFloat(Required(v, path, "length"), lp);
-    if (clip.length <= 0.0f) Fail(lp, fmt::format("must be positive (found {})", clip.length));
+    // A millisecond at least: shorter clips turn every normalised time into infinity.
+    if (!(clip.length >= kMinClipLength))
+        Fail(lp, fmt::format("must be at least {} s (found {})", kMinClipLength, clip.length));
     if (clip.length > limits::kDuration)
         Fail(lp, fmt::format("must be at most {} s (found {})", limits::kDuration, clip.length));
     if (const json* x = Optional(v, "loop")) clip.loop = ReadBool(*x, Join(path, "loop"));

@@ -306,7 +306,17 @@ void CopyRecord(void* d, const void* s, const std::vector<FieldInfo>& fields,
 template <ReflectedRecord R>
 struct FieldCodec<R> {
     static constexpr FieldKind kKind = FieldKind::Record;
-    static const std::vector<FieldInfo>& Fields();
+    // Defined here rather than out of line: clang refuses an out-of-line member of this
+    // partial specialization. FieldTable is complete wherever a record codec is instantiated.
+    static const std::vector<FieldInfo>& Fields() {
+        static const std::vector<FieldInfo> fields = [] {
+            std::vector<FieldInfo> list;
+            FieldTable<R> table(list);
+            R::Reflect(table);
+            return list;
+        }();
+        return fields;
+    }
     static std::string Read(R& out, const Json& v, ReadContext& ctx, const std::string& path) {
         return detail::ReadRecord(&out, Fields(), v, ctx, path);
     }

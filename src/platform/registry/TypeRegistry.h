@@ -146,17 +146,6 @@ private:
     TypeInfo& info_;
 };
 
-template <ReflectedRecord R>
-const std::vector<FieldInfo>& FieldCodec<R>::Fields() {
-    static const std::vector<FieldInfo> fields = [] {
-        std::vector<FieldInfo> list;
-        FieldTable<R> table(list);
-        R::Reflect(table);
-        return list;
-    }();
-    return fields;
-}
-
 template <typename T>
 const TypeInfo& TypeRegistry::Register(std::string name) {
     if (const TypeInfo* existing = Find(typeid(T))) return *existing;
