@@ -190,6 +190,16 @@ std::ptrdiff_t OffsetIn(const std::vector<char>& buffer, const char* p, std::ptr
 // What pugixml lets through and XML does not: more than one root element or text beside it,
 // an attribute given twice on one element, and every reference or raw '<' Unescape refuses, in
 // any attribute or text of the document. Walks the tree without recursion.
+// Names of elements and attributes: keys and language codes, so ASCII only (a subset of XML's
+// names that every XML reader accepts): a letter or '_' first, then letters, digits, '_', '-', '.'.
+bool IsPlainName(std::string_view name) {
+    const auto start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    const auto next = [&](char c) {
+        return start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+    };
+    return !name.empty() && start(name[0]) && std::all_of(name.begin() + 1, name.end(), next);
+}
+
 // XML's characters: valid UTF-8, and no control character but tab, line feed and carriage
 // return, anywhere in the document.
 std::optional<Fault> CheckCharacters(std::string_view xml) {
@@ -299,9 +309,15 @@ std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
             }
         }
         if (IsElement(node)) {
+            if (!IsPlainName(node.name()))
+                return Fault{node.offset_debug(),
+                             fmt::format("element name {} is not a plain name", QuoteInput(node.name()))};
             names.clear();
             for (const pugi::xml_attribute& attribute : node.attributes()) {
                 const std::string_view name = attribute.name();
+                if (!IsPlainName(name))
+                    return Fault{OffsetIn(buffer, attribute.name(), node.offset_debug()),
+                                 fmt::format("attribute name {} is not a plain name", QuoteInput(name))};
                 if (std::find(names.begin(), names.end(), name) != names.end()) {
                     return Fault{
                         OffsetIn(buffer, attribute.name(), node.offset_debug()),
