@@ -531,3 +531,28 @@ void RawBulletArenaCrowded(benchmark::State& state) {
 BENCHMARK(RawBulletArenaCrowded)->Apply(CrowdedArgs);
 
 }  // namespace
+
+namespace {
+
+// A dynamic box switched on and off in an arena of the given number of props: what a body
+// joining and leaving the world costs (a loot drop, a respawn), which should not grow with the
+// static colliders around it.
+void PhysicsBodyJoinsAndLeaves(benchmark::State& state) {
+    EngineArena arena(Layout(static_cast<int>(state.range(0)), 6));
+    SceneObject& drop = arena.engine.CreateObject("Drop");
+    drop.SetPosition({0, 5, 0});
+    drop.AddComponent<SphereCollider>().radius = 0.2f;
+    Rigidbody& body = drop.AddComponent<Rigidbody>();
+    for (auto _ : state) {
+        body.SetEnabled(false);
+        body.SetEnabled(true);
+    }
+    state.counters["colliders"] = static_cast<double>(arena.world->colliderCount());
+}
+BENCHMARK(PhysicsBodyJoinsAndLeaves)
+    ->ArgName("props")
+    ->Arg(80)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -238,8 +238,9 @@ void PhysicsWorld::Add(Rigidbody& rb) {
             c->body_ = &rb;
             c->owner_ = &rb;
         }
+    // Before the body's proxy exists: the broadphase filter reads the owners as pairs are made.
+    RefreshOwners(rb.object());
     BuildBody(rb);
-    RefreshOwners();
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -262,13 +263,26 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         c->body_ = nullptr;
         AddStandalone(*c);
     }
-    RefreshOwners();
+    RefreshOwners(rb.object());
 }
 
 // Colliders on child objects belong to the nearest body above them; the broadphase filter reads
-// this cache, so it is refreshed whenever a body joins or leaves.
-void PhysicsWorld::RefreshOwners() {
-    for (Collider* c : standalone_) c->owner_ = c->attachedRigidbody();
+// this cache. When a body joins or leaves, only the colliders on its object and below it can
+// change owner, so only that subtree is walked. An object on its way out is not walked (its
+// children may be freed already); its subtree goes with it and leaves the world anyway.
+void PhysicsWorld::RefreshOwners(SceneObject& top) {
+    if (top.IsDestroyed()) return;
+    walk_.clear();
+    walk_.push_back(&top);
+    while (!walk_.empty()) {
+        SceneObject& o = *walk_.back();
+        walk_.pop_back();
+        for (const auto& component : o.components())
+            if (auto* c = dynamic_cast<Collider*>(component.get());
+                c && c->world_ == this && !c->body_)
+                c->owner_ = c->attachedRigidbody();
+        walk_.insert(walk_.end(), o.children().begin(), o.children().end());
+    }
 }
 
 std::unique_ptr<btCollisionShape> PhysicsWorld::RefreshShape(Collider& c, const Vec3& scale,

@@ -1,8 +1,9 @@
 // PhysicsWorld: the engine's Bullet world (single precision), a FrameSystem created on first use
 // by PhysicsWorld::Of(engine). Each fixed step (frame phase 4, after every onPhysicsTick) it
 //   1. pushes the scene pose of every collider without a dynamic body (static solids, triggers,
-//      kinematic bodies) and of teleported dynamic bodies into Bullet,
-//   2. steps Bullet exactly once by the fixed delta,
+//      kinematic bodies) whose transform changed, and of teleported dynamic bodies, into Bullet,
+//   2. steps Bullet exactly once by the fixed delta (pairs with a trigger get a plain overlap test
+//      of their shapes, no contact manifold),
 //   3. writes the dynamic bodies' poses back to their objects,
 //   4. collects trigger enter / exit and solid contact starts, sorted by collider ids,
 //   5. only then calls onTriggerExited / onTriggerEntered / onCollided on the components of both
@@ -90,7 +91,7 @@ private:
     void DestroyBody(Rigidbody& rb);
     std::unique_ptr<btCollisionShape> RefreshShape(Collider& c, const Vec3& scale, bool& changed);
     void ReinsertAll();
-    void RefreshOwners();
+    void RefreshOwners(SceneObject& top);
     void Reinsert(btCollisionObject& co, int layer);
 
     void PushStatics();
@@ -125,6 +126,7 @@ private:
     std::vector<Report> reports_;  // the step's reports, pending delivery
     std::vector<Report> grouped_;  // scratch for ordering them
     std::vector<Collider*> scratch_;
+    std::vector<SceneObject*> walk_;
     EventToken freedToken_ = 0;
 };
 

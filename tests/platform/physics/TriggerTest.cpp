@@ -347,3 +347,36 @@ TEST_F(TriggerTest, OneStepsReportsComeExitsFirstThenEntersThenContacts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trigger two levels below an object that gets a body later belongs to that body from then on,
+// so it never pairs with the body's own shape; while the body is off, the pair is back.
+TEST_F(TriggerTest, ATriggerBelowAnObjectFollowsTheBodyItGetsAndLoses) {
+    SceneObject& fighter = world.Create("fighter");
+    fighter.AddComponent<BoxCollider>().size = Vec3(4.0f);
+    SceneObject& hand = world.Create("hand", &fighter);
+    SceneObject& blade = world.Create("blade", &hand);
+    blade.AddComponent<SphereCollider>().isTrigger = true;
+    auto& log = blade.AddComponent<ContactLog>();
+    log.label = "blade";
+    world.Step(3);
+    EXPECT_EQ(log.enters, 1);  // the static box, before there is a body
+
+    auto& body = fighter.AddComponent<Rigidbody>();
+    body.isKinematic = true;  // rebuilt at the next step
+    world.Step(3);
+    EXPECT_EQ(blade.GetComponent<SphereCollider>()->attachedRigidbody(), &body);
+    EXPECT_EQ(log.exits, 1);
+
+    body.SetEnabled(false);
+    world.Step(3);
+    EXPECT_EQ(log.enters, 2);  // the box is a static collider on its own again
+
+    body.SetEnabled(true);  // joins as it is, no rebuild
+    world.Step(3);
+    EXPECT_EQ(log.exits, 2);
+    EXPECT_EQ(log.enters, 2);
+}
+
+}  // namespace
