@@ -29,24 +29,18 @@ void LinesPool::_SpawnNewItem() {
 }
 
 SceneObject* LinesPool::QueueLine() {
-    // A free copy that someone else destroyed is dropped, never handed out.
-    while (!_pool.empty() &&
-           (!_pool.back() || _pool.back()->IsDestroyed() || _pool.back()->object().IsDestroyed()))
-        _pool.pop_back();
-    if (_pool.empty()) _SpawnNewItem();
-    if (_pool.empty()) return nullptr;
-    Poolable* item = _pool.back().get();
-    _pool.pop_back();
-    item->SetFree(false);
+    Poolable* item = Poolable::TakeFree(_pool);
+    if (!item) {
+        _SpawnNewItem();
+        item = Poolable::TakeFree(_pool);
+    }
+    if (!item) return nullptr;
     item->QueueFromPool();
     return &item->object();
 }
 
 void LinesPool::ReturnObject(Poolable& used) {
-    if (!used.isFree()) {  // a copy given back twice is filed once
-        used.SetFree(true);
-        _pool.emplace_back(&used);
-    }
+    Poolable::FileFree(_pool, used);
     used.object().SetParent(&object(), false);
 }
 

@@ -86,11 +86,7 @@ std::uint64_t ObjectPooler::KeyOf(const SceneObject* prefab) {
 
 void ObjectPooler::ReturnObject(Poolable& used) {
     SceneObject* prefab = used.m_prefab.get();
-    // A copy given back twice (returned early, then by its timer) is filed once.
-    if (!used.isFree()) {
-        used.SetFree(true);
-        _pools[KeyOf(prefab)].emplace_back(&used);
-    }
+    Poolable::FileFree(_pools[KeyOf(prefab)], used);
     const std::string& groupName = prefab ? prefab->name() : used.object().name();
     SceneObject* group = nullptr;
     for (SceneObject* child : object().children())
@@ -108,15 +104,12 @@ SceneObject* ObjectPooler::QueueObject(SceneObject* prefab, const Vec3& pos, con
         return nullptr;
     }
     std::vector<Ref<Poolable>>& free = _pools[KeyOf(prefab)];
-    // A free copy that someone else destroyed is dropped, never handed out.
-    while (!free.empty() &&
-           (!free.back() || free.back()->IsDestroyed() || free.back()->object().IsDestroyed()))
-        free.pop_back();
-    if (free.empty()) _SpawnNewItem(*prefab);
-    if (free.empty()) return nullptr;
-    Poolable* item = free.back().get();
-    free.pop_back();
-    item->SetFree(false);
+    Poolable* item = Poolable::TakeFree(free);
+    if (!item) {
+        _SpawnNewItem(*prefab);
+        item = Poolable::TakeFree(free);
+    }
+    if (!item) return nullptr;
     if (SqrLength(pos - Vec3(0.0f)) >= 9.9999994e-11f) item->object().SetPosition(pos);
     if (!(rot.x == 0.0f && rot.y == 0.0f && rot.z == 0.0f && rot.w == 0.0f))
         item->object().SetRotation(rot);

@@ -11,7 +11,26 @@ void Poolable::Reflect(TypeBuilder<Poolable>& t) {
     t.Operation("ReturnToPool", &Poolable::ReturnToPool);
 }
 
-void Poolable::QueueFromPool() { object().SetActive(true); }
+void Poolable::FileFree(std::vector<Ref<Poolable>>& free, Poolable& used) {
+    if (used._free) return;
+    used._free = true;
+    free.emplace_back(&used);
+}
+
+Poolable* Poolable::TakeFree(std::vector<Ref<Poolable>>& free) {
+    while (!free.empty()) {
+        Poolable* item = free.back().get();
+        free.pop_back();
+        if (!item || item->IsDestroyed() || item->object().IsDestroyed()) continue;
+        item->_free = false;
+        return item;
+    }
+    return nullptr;
+}
+
+void Poolable::QueueFromPool() {
+    object().SetActive(true);
+}
 
 void Poolable::ReturnToPool() {
     object().SetActive(false);
@@ -22,7 +41,9 @@ void Poolable::ReturnToPool() {
     m_pool->ReturnObject(*this);
 }
 
-void Poolable::ReturnWithDelay(float delay) { StartRoutine(_ReturnDelayed(delay)); }
+void Poolable::ReturnWithDelay(float delay) {
+    StartRoutine(_ReturnDelayed(delay));
+}
 
 Routine Poolable::_ReturnDelayed(float delay) {
     co_await WaitSeconds(delay);

@@ -2,6 +2,8 @@
 // its free list) and its pool, and can give itself back.
 #pragma once
 
+#include <vector>
+
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Component.h"
 
@@ -20,9 +22,14 @@ public:
     void ReturnToPool();
     // ReturnToPool after `delay` game seconds.
     void ReturnWithDelay(float delay);
-    // Filed in its pool's free list (kept by the pool, so a second return files it only once).
+    // Filed in its pool's free list.
     bool isFree() const { return _free; }
-    void SetFree(bool free) { _free = free; }
+
+    // A pool's free list, shared by both pools: a copy given back twice is filed once, and a free
+    // copy that someone else destroyed is dropped, never handed out. TakeFree returns the last
+    // copy filed, or null when none is left.
+    static void FileFree(std::vector<Ref<Poolable>>& free, Poolable& used);
+    static Poolable* TakeFree(std::vector<Ref<Poolable>>& free);
 
     static void Reflect(TypeBuilder<Poolable>& t);
 
