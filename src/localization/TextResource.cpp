@@ -248,6 +248,10 @@ std::optional<Fault> CheckComment(const pugi::xml_node& node, const std::vector<
 // The XML declaration: version 1.x first, then an optional encoding name and standalone yes/no,
 // each once and in that order (pugixml reads whatever attributes it finds there).
 std::optional<Fault> CheckDeclaration(const pugi::xml_node& node) {
+    // The text resource uses no processing instructions: refusing them keeps every accepted
+    // file well-formed XML whatever pugixml makes of a broken one.
+    if (node.type() == pugi::node_pi)
+        return Fault{node.offset_debug(), "a processing instruction (only the XML declaration may stand here)"};
     if (node.type() != pugi::node_declaration) return std::nullopt;
     const auto bad = [&](const std::string& what) {
         return Fault{node.offset_debug(), "XML declaration: " + what};
@@ -297,6 +301,7 @@ std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
     std::vector<std::string_view> names;
     for (pugi::xml_node node = document.document_element(); node;) {
         if (auto fault = CheckComment(node, buffer)) return fault;
+        if (auto fault = CheckDeclaration(node)) return fault;
         if (node.type() == pugi::node_pcdata) {
             const std::ptrdiff_t start = OffsetIn(buffer, node.value(), node.offset_debug());
             // "]]>" may only end a CDATA section, never stand in text.
@@ -375,7 +380,7 @@ tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_vie
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(buffer.data(), buffer.size(),
-                                     pugi::parse_cdata | pugi::parse_comments | pugi::parse_declaration |
+                                     pugi::parse_cdata | pugi::parse_comments | pugi::parse_declaration | pugi::parse_pi |
                                          pugi::parse_fragment,
                                      pugi::encoding_utf8);
     if (!parsed) {

@@ -35,6 +35,7 @@ TEST(TextResourceTest, MalformedXmlIsRefusedWithFileAndLine) {
          "XML declaration"},
         {"]]> in text", "<t>\n<a EN='x'/> a ]]> b</t>", 2, "\"]]>\" in text"},
         {"odd character in a name", "<t>\n<a EN='x' CN\xEF\xBB\xBF='y'/></t>", 2, "not a plain name"},
+        {"processing instruction", "<?xm<!--x?>\n<t><a EN='x'/></t>", 1, "processing instruction"},
         {"two roots", "<t><a EN='x'/></t>\n<u><b EN='y'/></u>", 2, "a second root element <u>"},
         {"text after the root", "<t><a EN='x'/></t>\n\ntrailing", 3, "text outside the root"},
         {"text before the root", "junk\n<t><a EN='x'/></t>", 1, "text outside the root"},
