@@ -1,6 +1,9 @@
 #include "app/HeadlessRunner.h"
 
+#include "app/ArenaDirector.h"
 #include "app/GameStart.h"
+#include "fighters/Character.h"
+#include "round/LevelsController.h"
 
 #include <cstdio>
 #include <string_view>
@@ -75,12 +78,54 @@ std::uint64_t StateHash(Engine& engine) {
 
 }  // namespace
 
+// --level: plays until the arena's director reports the level cleared (or the frames run out),
+// then prints each fighter's broken props and the level's time.
+int RunLevel(Engine& engine, const Options& options) {
+    engine.LoadScene(options.scene);
+    const ArenaDirector* director = nullptr;
+    int frame = 0;
+    for (; frame < options.frames; ++frame) {
+        engine.Frame(kFrameTime);
+        if (StoppedByFatalError(engine)) return 2;
+        if (frame == 0) {
+            director = engine.FindFirst<ArenaDirector>();
+            if (!director) {
+                std::fprintf(stderr, "propstorm: scene '%s' has no arena director to play a level\n",
+                             options.scene.c_str());
+                return 2;
+            }
+            const LevelsController* levels = director->_levelsController.get();
+            const int count = levels ? levels->LevelsAmount() : 0;
+            if (options.level > count) {
+                std::fprintf(stderr, "propstorm: --level %d: the arena has %d levels\n",
+                             options.level, count);
+                return 2;
+            }
+        }
+        if (director->roundOver()) break;
+    }
+    if (!director) return 2;
+    for (const ArenaDirector::FighterResult& result : director->Results())
+        std::printf("%s\n", fmt::format("  {}: {} props, score {:g}", result.fighter->object().name(),
+                                         result.props, result.score)
+                                 .c_str());
+    const double seconds = director->roundStarted() ? director->roundSeconds() : 0.0;
+    if (director->levelCompleted())
+        std::printf("%s\n", fmt::format("level {}: completed in {:.2f} s", options.level, seconds).c_str());
+    else
+        std::printf("%s\n",
+                    fmt::format("level {}: not completed after {:.2f} s", options.level, seconds).c_str());
+    std::fflush(stdout);
+    return director->levelCompleted() ? 0 : 1;
+}
+
 int RunHeadless(const Options& options) {
     std::unique_ptr<Engine> started = StartEngine(options);
     if (!started) return 2;
     Engine& engine = *started;
     OpenSavedData(engine, options);
     LoadSounds(engine);
+    if (options.level > 0) return RunLevel(engine, options);
 
     engine.LoadScene(options.scene);
     for (int frame = 0; frame < options.frames; ++frame) {

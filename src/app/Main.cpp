@@ -4,7 +4,7 @@
 #include <backward.hpp>
 #endif
 
-#include "app/DemoDirector.h"
+#include "app/ArenaDirector.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "app/WindowedRunner.h"
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     ps::log::SetLevel(options.logLevel);
     ps::RegisterGameTypes();
     ps::RegisterAppTypes();
+    if (options.level > 0) ps::ArenaDirector::RequestLevel(options.level - 1);
     if (options.headless) {
         if (!options.screenshot.empty()) {
             std::fprintf(stderr, "propstorm: --screenshot needs the window; drop --headless\n");

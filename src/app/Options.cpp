@@ -37,7 +37,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     cli.add_flag("--headless", options.headless, "Run without window or audio device");
     auto* frames = cli.add_option("--frames", options.frames, "Frames to run, then exit")
                        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
-    cli.add_option("--scene", options.scene,
+    cli.add_option("--level", options.level,
+                   "Play level N (1 for the first) with computer fighters only, in the arena "
+                   "scene; headless, print each fighter's broken props and the level's time")
+        ->check(CLI::Range(1, 1000));
+    auto* scene = cli.add_option("--scene", options.scene,
                    "Scene to start in: the name of a file assets/scenes/<NAME>.json")
         ->check(CLI::Validator(
             [](std::string& name) -> std::string {
@@ -68,6 +72,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     try {
         cli.parse(argc, argv);
         options.framesSet = frames->count() > 0;
+        if (options.level > 0 && scene->count() == 0) options.scene = "Demo";
+        // A level run lasts until the level is cleared, five game minutes at most by default.
+        if (options.level > 0 && !options.framesSet) options.frames = 5 * 60 * 60;
         if (!seed.empty()) std::from_chars(seed.data(), seed.data() + seed.size(), options.seed);
         if (screenshot->count() > 0 && options.framesSet && options.frames == 0)
             throw CLI::ValidationError("--screenshot",

@@ -21,6 +21,7 @@ struct Options {
     std::string screenshot;              // windowed: write the last frame here as PNG, then exit
     bool reportTiming = false;           // windowed: print the median frame time and peak RSS at exit
     bool uiSample = false;               // windowed: draw a hand-built UI over the scene
+    int level = 0;                       // 1 or more: play that level of the arena (scene Demo)
 };
 
 // A scene is named by its file assets/scenes/<name>.json: letters, digits, '_' and '-' only, so a

@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "ai/AiTypes.h"
 #include "arena/ArenaTypes.h"
 #include "camera/CameraTypes.h"
 #include "fighters/FighterTypes.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
     RegisterUiTypes();
     RegisterArenaTypes();
     RegisterFighterTypes();
+    RegisterAiTypes();
     RegisterRoundTypes();
     RegisterCameraTypes();
     RegisterGameUiTypes();

@@ -59,16 +59,33 @@ std::vector<std::string> LinesWith(const std::string& output, const std::string&
     return lines;
 }
 
+// The floor colour of the demo's first level (the "Floor" child of that level's prefab).
+glm::vec3 FirstLevelFloorColour(const nlohmann::json& scene) {
+    std::string first, prefab;
+    for (const auto& o : scene["objects"])
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+            if (c["type"] == "LevelsController") first = c["_levels"][0];
+    for (const auto& o : scene["objects"])
+        if (o.value("id", "") == first) prefab = o["prefab"];
+    std::ifstream in(std::filesystem::path(PROPSTORM_ASSET_DIR) / "prefabs" / (prefab + ".json"));
+    const auto level = nlohmann::json::parse(in);
+    for (const auto& child : level["children"])
+        if (child["name"] == "Floor")
+            for (const auto& c : child["components"])
+                if (c["type"] == "MeshRenderer") return {c["color"][0], c["color"][1], c["color"][2]};
+    return glm::vec3{0};
+}
+
 // The floor's colour as the renderer lights it where nothing shadows it and no grid line runs:
 // colour * (ambient + light colour * intensity * cos(angle to the light)).
 glm::vec3 LitFloorColour() {
     std::ifstream in(std::filesystem::path(PROPSTORM_ASSET_DIR) / "scenes" / "Demo.json");
     const auto scene = nlohmann::json::parse(in);
-    glm::vec3 floor{0}, lightColour{0}, ambient{0};
+    const glm::vec3 floor = FirstLevelFloorColour(scene);
+    glm::vec3 lightColour{0}, ambient{0};
     float intensity = 0, down = 0;
     for (const auto& o : scene["objects"]) {
         for (const auto& c : o.value("components", nlohmann::json::array())) {
-            if (o["name"] == "Floor") floor = {c["color"][0], c["color"][1], c["color"][2]};
             if (c["type"] == "Light") {
                 lightColour = {c["color"][0], c["color"][1], c["color"][2]};
                 ambient = {c["ambientColor"][0], c["ambientColor"][1], c["ambientColor"][2]};

@@ -34,5 +34,18 @@ inline bool IsFinite(const Quat& q) {
 }
 
 inline float SqrLength(const Vec3& v) { return glm::dot(v, v); }
+inline float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+
+// The rotation whose forward (+z) points along `forward` with its up as near `up` as it can be.
+// A zero forward gives the identity; along `up`, the right stays +x.
+inline Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f)) {
+    const float length = glm::length(forward);
+    if (!(length > 0.0f)) return IdentityQuat();
+    const Vec3 f = forward / length;
+    Vec3 right = glm::cross(up, f);
+    const float rightLength = glm::length(right);
+    right = rightLength > 1e-6f ? right / rightLength : Vec3(1.0f, 0.0f, 0.0f);
+    return glm::normalize(glm::quat_cast(glm::mat3(right, glm::cross(f, right), f)));
+}
 
 }  // namespace ps

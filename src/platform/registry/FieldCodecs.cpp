@@ -63,6 +63,15 @@ std::string ReadFloats(const Json& v, float* out, std::size_t minCount, std::siz
     return {};
 }
 
+std::string ReadComponentChoice(const Json& v, std::string& typeName) {
+    if (v.size() != 2 || !v.contains("target") || !v["component"].is_string())
+        return "expected {\"target\": id, \"component\": type name}";
+    typeName = v["component"].get<std::string>();
+    if (!TypeRegistry::Global().Find(typeName))
+        return "unknown component type " + QuoteInput(typeName);
+    return {};
+}
+
 std::string ReadObjectRef(const Json& v, ReadContext& ctx, const std::string& path,
                           std::function<std::string(SceneObject*)> onResolved) {
     if (v.is_null()) return onResolved(nullptr);

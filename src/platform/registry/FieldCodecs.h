@@ -48,6 +48,8 @@ std::string ReadFloats(const Json& v, float* out, std::size_t minCount, std::siz
                        std::size_t& count);
 // Reads an object reference; `onResolved` receives the object (or null) once it is known, which
 // for an id of the same file is after the whole file is built.
+// Checks {"target": id, "component": "Type"} and gives the type name.
+std::string ReadComponentChoice(const Json& v, std::string& typeName);
 std::string ReadObjectRef(const Json& v, ReadContext& ctx, const std::string& path,
                           std::function<std::string(SceneObject*)> onResolved);
 }  // namespace detail
@@ -226,13 +228,32 @@ template <typename T>
 requires std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
     static constexpr FieldKind kKind = FieldKind::ComponentRef;
+    // An object id (its first component of type T), {"prefab": name}, null, or
+    // {"target": id, "component": "Type"}: the first component of that registered type there,
+    // for an object that carries several components of one base type.
     static std::string Read(Ref<T>& out, const Json& v, ReadContext& ctx, const std::string& path) {
         out.reset();
         Ref<T>* slot = &out;
-        return detail::ReadObjectRef(v, ctx, path, [slot](SceneObject* o) {
-            T* found = o ? o->GetComponent<T>() : nullptr;
+        std::string typeName;
+        const Json* target = &v;
+        if (v.is_object() && v.contains("component")) {
+            if (auto e = detail::ReadComponentChoice(v, typeName); !e.empty()) return e;
+            target = &v["target"];
+        }
+        return detail::ReadObjectRef(*target, ctx, path, [slot, typeName](SceneObject* o) {
+            T* found = nullptr;
+            if (o && typeName.empty()) found = o->GetComponent<T>();
+            if (o && !typeName.empty())
+                for (const auto& c : o->components())
+                    if (c->typeName() == typeName) {
+                        found = dynamic_cast<T*>(c.get());
+                        break;
+                    }
             *slot = found;
-            if (o && !found) return std::string("object '" + o->name() + "' has no such component");
+            if (o && !found)
+                return typeName.empty()
+                           ? std::string("object '" + o->name() + "' has no such component")
+                           : std::string("object '" + o->name() + "' has no suitable " + typeName);
             return std::string{};
         });
     }
