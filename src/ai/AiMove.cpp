@@ -18,10 +18,13 @@ void AiMove::onCreate() {
     if (NavMeshAgent* agent = _agent.get()) agent->updateRotation = false;
 }
 
+bool AiMove::IsWalking(const Vec3& desiredVelocity) {
+    return glm::length(desiredVelocity) >= kMovingSpeed;
+}
+
 void AiMove::Move() {
     const NavMeshAgent* agent = _agent.get();
-    const float speed = agent ? glm::length(agent->desiredVelocity()) : 0.0f;
-    if (speed >= kMovingSpeed)
+    if (agent && IsWalking(agent->desiredVelocity()))
         OnMove.Raise();
     else
         OnIdle.Raise();

@@ -14,6 +14,9 @@ class AiMove : public CharacterMove {
 public:
     Ref<NavMeshAgent> _agent;
 
+    // Whether a desired velocity counts as walking: at least 0.1 m/s.
+    static bool IsWalking(const Vec3& desiredVelocity);
+
     void Move() override;
     void SetMoveSpeed(float speed) override;
     void SetRotateSpeed(float speed) override;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,51 @@ TEST(HeadlessProgram, DemoArenaRunsHeadless) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("scene Demo"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("[error]"), std::string::npos) << result.output;
+}
+
+// The program's own lines, without the log's (which carry times of day).
+std::string Printed(const std::string& output) {
+    std::string kept;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("[", 0) != 0) kept += line + "\n";
+    return kept;
+}
+
+// Each shipped level, played headless by computer fighters: a line per fighter, then the result.
+// The same seed plays the same level the same way.
+TEST(HeadlessProgram, ComputerFightersClearEveryLevel) {
+    for (int level = 1; level <= 6; ++level) {
+        SCOPED_TRACE(level);
+        ps::test::TempDir data;
+        const std::string args = "--headless --level " + std::to_string(level) + " --seed 3 --data-dir " +
+                                 data.path().string();
+        const Result run = RunProgram(args);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::string done = "level " + std::to_string(level) + ": completed in ";
+        const auto at = run.output.find(done);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        EXPECT_GT(std::stod(run.output.substr(at + done.size())), 0.0) << run.output;
+        int props = 0;
+        for (const char* fighter : {"  Red: ", "  Blue: ", "  Green: "}) {
+            const auto line = run.output.find(fighter);
+            ASSERT_NE(line, std::string::npos) << fighter << run.output;
+            props += std::stoi(run.output.substr(line + std::string(fighter).size()));
+        }
+        EXPECT_GE(props, 20) << "every level has 20 props or more" << run.output;
+        EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+        if (level == 4) EXPECT_EQ(Printed(RunProgram(args).output), Printed(run.output)) << "same seed, same round";
+    }
+}
+
+TEST(HeadlessProgram, LevelsThatDoNotExistAreRefused) {
+    ps::test::TempDir data;
+    const Result beyond = RunProgram("--headless --level 7 --data-dir " + data.path().string());
+    EXPECT_EQ(beyond.exitCode, 2) << beyond.output;
+    EXPECT_NE(beyond.output.find("--level 7: the arena has 6 levels"), std::string::npos) << beyond.output;
+    const Result zero = RunProgram("--headless --level 0 --data-dir " + data.path().string());
+    EXPECT_NE(zero.exitCode, 0);
+    EXPECT_NE(zero.output.find("--level"), std::string::npos) << zero.output;
 }
 
 // Every refusal is one clear message and stops before anything is saved; accepted values run.

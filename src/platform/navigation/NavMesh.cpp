@@ -167,6 +167,27 @@ bool NavMesh::Covers(const Vec3& p, float tolerance) const {
            std::abs(nearest.y - p.y) <= tolerance;
 }
 
+std::optional<Vec3> NavMesh::WalkEnd(const Vec3& from, const Vec3& to,
+                                     const Vec3& halfExtents) const {
+    NavPolyRef start = 0, goal = 0;
+    Vec3 startPoint, goalPoint;
+    if (!FindNearest(from, halfExtents, &start, &startPoint) ||
+        !FindNearest(to, halfExtents, &goal, &goalPoint))
+        return std::nullopt;
+    constexpr int kMaxPath = 512;
+    dtPolyRef path[kMaxPath];
+    int count = 0;
+    if (dtStatusFailed(query_->findPath(start, goal, &startPoint.x, &goalPoint.x, filter_.get(), path,
+                                        &count, kMaxPath)) ||
+        count == 0)
+        return std::nullopt;
+    Vec3 end = goalPoint;
+    if (path[count - 1] != goal &&
+        dtStatusFailed(query_->closestPointOnPoly(path[count - 1], &goalPoint.x, &end.x, nullptr)))
+        return std::nullopt;
+    return end;
+}
+
 int NavMesh::tileCount() const {
     int n = 0;
     for (int i = 0; i < mesh_->getMaxTiles(); ++i) {

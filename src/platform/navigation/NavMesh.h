@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     // The mesh passes under or over `p`: a mesh point within a centimetre across and within
     // `tolerance` [m] in height.
     bool Covers(const Vec3& p, float tolerance) const;
+    // Where walking from the mesh point nearest `from` toward the one nearest `to` ends (both
+    // searched within `halfExtents`): the point nearest `to` on the last polygon of the path, which
+    // is short of `to` when the way is blocked. Empty when either end is off the mesh.
+    std::optional<Vec3> WalkEnd(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const;
 
     int tileCount() const;
     int polygonCount() const;
