@@ -3,6 +3,10 @@
 #include "arena/TriggerEventReceiver.h"
 #include "fighters/AttackAnimBehaviour.h"
 #include "fighters/Character.h"
+#include "fighters/InputsManager.h"
+#include "fighters/Player.h"
+#include "fighters/PlayerInputs.h"
+#include "fighters/PlayerMove.h"
 #include "fighters/MeleeWeapon.h"
 #include "fighters/SimpleJoystick.h"
 
@@ -22,6 +26,10 @@ void RegisterFighterTypes() {
     types.Register<UltimateMeleeAttack>("UltimateMeleeAttack");
     types.Register<UnltimateIndicator>("UnltimateIndicator");
     types.Register<SimpleJoystick>("SimpleJoystick");
+    types.Register<Player>("Player");
+    types.Register<PlayerInputs>("PlayerInputs");
+    types.Register<PlayerMove>("PlayerMove");
+    types.Register<InputsManager>("InputsManager");
     AnimStateBehaviours::Register<AttackAnimBehaviour>("AttackAnimBehaviour");
 }
 

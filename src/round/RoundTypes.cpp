@@ -1,6 +1,8 @@
 #include "round/RoundTypes.h"
 
+#include "round/GameManager.h"
 #include "round/Kostil.h"
+#include "round/LevelSounds.h"
 #include "round/Level.h"
 #include "round/LevelsController.h"
 
@@ -11,6 +13,8 @@ void RegisterRoundTypes() {
     types.Register<Level>("Level");
     types.Register<LevelsController>("LevelsController");
     types.Register<Kostil>("Kostil");
+    types.Register<GameManager>("GameManager");
+    types.Register<LevelSounds>("LevelSounds");
 }
 
 }  // namespace ps

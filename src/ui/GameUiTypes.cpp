@@ -3,6 +3,9 @@
 #include "ui/ClickController.h"
 #include "ui/GameplayScreen.h"
 #include "ui/GuiManager.h"
+#include "ui/LosePopup.h"
+#include "ui/MainMenuScreen.h"
+#include "ui/WinPopup.h"
 #include "ui/GuiScreen.h"
 #include "ui/NavigationManager.h"
 #include "ui/ScoreboardItem.h"
@@ -17,6 +20,9 @@ void RegisterGameUiTypes() {
     types.Register<ScoreboardItem>("ScoreboardItem");
     types.Register<GameplayScreen>("GameplayScreen");
     types.Register<NavigationManager>("NavigationManager");
+    types.Register<MainMenuScreen>("MainMenuScreen");
+    types.Register<WinPopup>("WinPopup");
+    types.Register<LosePopup>("LosePopup");
 }
 
 }  // namespace ps

@@ -48,6 +48,8 @@ public:
 
     SimulationSpace Space() const { return config_.space; }
     const ParticleEmitterConfig& Config() const { return config_; }
+    // Switches looping on or off; a running cycle goes on under the new setting.
+    void SetLooping(bool looping) { config_.looping = looping; }
 
 private:
     void Integrate(float dt, const Vec3& gravity);

@@ -68,6 +68,9 @@ public:
     // Playing, or particles left.
     bool IsAlive() const { return simulation_ && simulation_->IsAlive(); }
     bool IsLooping() const { return simulation_ && simulation_->Config().looping; }
+    void SetLooping(bool looping) {
+        if (simulation_) simulation_->SetLooping(looping);
+    }
     // False when the emitter could not be loaded (the component is inert, the error was logged).
     bool IsValid() const { return simulation_.has_value(); }
     // Live particles for drawing; null while inert.

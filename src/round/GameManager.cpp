@@ -1,0 +1,249 @@
+#include "round/GameManager.h"
+
+#include <algorithm>
+
+#include "camera/CameraFollow.h"
+#include "fighters/Character.h"
+#include "fighters/Player.h"
+#include "persistence/GameKeys.h"
+#include "persistence/StaticData.h"
+#include "platform/audio/SoundManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/StaticState.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/scene/Engine.h"
+#include "round/LevelSounds.h"
+#include "round/LevelsController.h"
+#include "ui/GameplayScreen.h"
+#include "ui/GuiManager.h"
+#include "ui/LosePopup.h"
+#include "ui/MainMenuScreen.h"
+#include "ui/WinPopup.h"
+
+namespace ps {
+
+namespace {
+const bool registered = StaticState::Register([] { GameManager::ResetForTests(); });
+constexpr const char* kGameScene = "Game";
+constexpr std::int32_t kLoopStart = 2;  // after the last level, play goes on here
+
+GameplayScreen* Hud() {
+    GuiManager* gui = GuiManager::Instance();
+    return gui ? static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>()) : nullptr;
+}
+}  // namespace
+
+void GameManager::ResetForTests() {
+    _instance = nullptr;
+    _startAdsShowed = false;
+}
+
+void GameManager::Reflect(TypeBuilder<GameManager>& t) {
+    t.Field("_characters", &GameManager::_characters).AtMostItems(64);
+    t.Field("_player", &GameManager::_player);
+    t.Field("_winParticles", &GameManager::_winParticles).AtMostItems(64);
+    t.Field("_winSounds", &GameManager::_winSounds).AtMostItems(64);
+    t.Field("_loseSounds", &GameManager::_loseSounds).AtMostItems(64);
+    t.Field("_cameraFollow", &GameManager::_cameraFollow);
+    t.Field("_levelsController", &GameManager::_levelsController);
+    t.Field("_levelSounds", &GameManager::_levelSounds);
+    t.Operation("StartGame", &GameManager::StartGame);
+    t.Operation("End", &GameManager::End);
+    t.Operation("NextLevel", &GameManager::NextLevel);
+}
+
+GameManager::ScoreTable GameManager::Scores() const {
+    ScoreTable table;
+    for (const auto& [fighter, score] : _scores)
+        if (Character* c = fighter.get()) table.emplace_back(c, score);
+    return table;
+}
+
+void GameManager::onCreate() {
+    _instance = this;
+    _currentLevel = engine().prefs().GetInt(GameKeys::CURRENT_LEVEL, 0);
+    _fakeCurrentLevel = engine().prefs().GetInt(GameKeys::FAKE_CURRENT_LEVEL, 1);
+}
+
+void GameManager::onDestroyed() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void GameManager::onBegin() {
+    Ref<GameManager> self(this);
+    if (Player* player = _player.get())
+        player->OnPickupCoin.Subscribe([] { StaticData::AddMoney(1.0f); });
+    for (const Ref<Character>& ref : _characters) {
+        Character* fighter = ref.get();
+        if (!fighter) continue;
+        _scores.emplace_back(fighter, 0.0f);
+        if (ComboController* combo = fighter->_comboController.get())
+            combo->OnScoreChanged.Subscribe([self](Character* owner, float value) {
+                if (GameManager* round = self.get()) round->OnScoreChanged(owner, value);
+            });
+        AddListener(fighter);
+    }
+    if (GameplayScreen* hud = Hud()) {
+        _scoreboardBound = true;
+        std::vector<Character*> fighters;
+        for (const auto& [fighter, score] : _scores) fighters.push_back(fighter.get());
+        hud->SetScoreboard(fighters);
+    }
+    if (LevelsController* levels = _levelsController.get()) {
+        levels->OnLevelComplete.Subscribe([self] {
+            if (GameManager* round = self.get()) round->End();
+        });
+        KeepLevelInList();
+        levels->Init();
+    }
+    AddListener(this);
+    if (_fakeCurrentLevel == 1) {
+        if (GuiManager* gui = GuiManager::Instance()) {
+            gui->HideScreen<MainMenuScreen>();
+            gui->ShowScreen<GameplayScreen>();
+        }
+        StartRoutine(Countdown());
+    }
+    // The start interstitial: never on the very first start; the ad controller asks for it.
+    if (StaticData::FirstLoad()) StaticData::SetFirstLoad(false);
+}
+
+void GameManager::KeepLevelInList() {
+    const std::int32_t count = _levelsController->LevelsAmount();
+    if (count <= 0 || (_currentLevel >= 0 && _currentLevel < count)) return;
+    const std::int32_t stored = _currentLevel;
+    if (_currentLevel < 0)
+        _currentLevel = 0;
+    else if (count > kLoopStart)
+        _currentLevel = kLoopStart + (_currentLevel - kLoopStart) % (count - kLoopStart);
+    else
+        _currentLevel = _currentLevel % count;
+    log::Error("GameManager: stored level {} is not one of the {} levels; playing level {}", stored,
+               count, _currentLevel);
+    if (!engine().prefs().SetInt(GameKeys::CURRENT_LEVEL, _currentLevel))
+        log::Warn("GameManager: could not store the corrected level");
+}
+
+void GameManager::StartGame() {
+    StartRoutine(Countdown());
+}
+
+void GameManager::AddListener(IGlobalListener* listener) {
+    if (!listener) return;
+    for (const Ref<IGlobalListener>& known : _listeners)
+        if (known.get() == listener) return;
+    _listeners.emplace_back(listener);
+}
+
+Routine GameManager::Countdown() {
+    if (GuiManager* gui = GuiManager::Instance()) gui->ShowScreen<GameplayScreen>();
+    for (std::int32_t counter = 3;;) {
+        co_await WaitSeconds(1.0);
+        --counter;
+        if (GameplayScreen* hud = Hud()) hud->SetCountdown(counter);
+        if (counter < 0) break;
+    }
+    // A copy: a listener may add or free others while it hears the start.
+    const std::vector<Ref<IGlobalListener>> listeners = _listeners;
+    for (const Ref<IGlobalListener>& ref : listeners)
+        if (IGlobalListener* listener = ref.get()) listener->OnRoundStart();
+}
+
+void GameManager::OnScoreChanged(Character* owner, float value) {
+    for (auto& [fighter, score] : _scores)
+        if (fighter.get() == owner) score += value;
+    SortScores();
+    if (!_scoreboardBound) return;
+    if (GameplayScreen* hud = Hud()) {
+        const ScoreTable table = Scores();
+        hud->UpdateScoreboard(table);
+    }
+}
+
+void GameManager::SortScores() {
+    std::stable_sort(_scores.begin(), _scores.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+}
+
+void GameManager::End() {
+    if (_roundState == RoundState::End) return;
+    SortScores();
+    Character* leader = nullptr;
+    for (const auto& [fighter, score] : _scores)
+        if ((leader = fighter.get())) break;
+    const std::vector<Ref<IGlobalListener>> listeners = _listeners;
+    for (const Ref<IGlobalListener>& ref : listeners)
+        if (IGlobalListener* listener = ref.get()) listener->OnRoundEnd(leader);
+    auto* player = dynamic_cast<Player*>(leader);
+    _won = player && !player->IsDead();
+    if (_won)
+        OnWin();
+    else
+        OnLose();
+    _roundState = RoundState::End;
+}
+
+void GameManager::OnWin() {
+    if (LevelSounds* sounds = _levelSounds.get()) {
+        sounds->PlayWinSound();
+        sounds->PlayParticlesSound();
+    }
+    for (const Ref<ParticleSystem>& ref : _winParticles)
+        if (ParticleSystem* effect = ref.get()) {
+            effect->SetLooping(true);
+            effect->Play();
+        }
+    for (const std::string& clip : _winSounds) engine().sound().Play(clip);
+    if (CameraFollow* camera = _cameraFollow.get()) camera->WinAnim();
+    _prevLevel = _currentLevel;
+    SetNextLevel();
+    StartRoutine(ShowFinalPopup(true));
+}
+
+void GameManager::OnLose() {
+    _prevLevel = _currentLevel;
+    StartRoutine(ShowFinalPopup(false));
+    for (const std::string& clip : _loseSounds) engine().sound().Play(clip);
+}
+
+Routine GameManager::ShowFinalPopup(bool win) {
+    co_await WaitSeconds(2.0);
+    GuiManager* gui = GuiManager::Instance();
+    if (!gui) co_return;
+    if (win)
+        gui->ShowScreen<WinPopup>();
+    else
+        gui->ShowScreen<LosePopup>();
+}
+
+void GameManager::SetNextLevel() {
+    const std::int32_t count = _levelsController ? _levelsController->LevelsAmount() : 0;
+    // With fewer levels than the loop needs, play wraps to the first instead of leaving the list.
+    if (count > kLoopStart)
+        _currentLevel = _currentLevel + 1 == count ? kLoopStart : _currentLevel + 1;
+    else
+        _currentLevel = count > 0 ? (_currentLevel + 1) % count : 0;
+    ++_fakeCurrentLevel;
+    PrefsStore& prefs = engine().prefs();
+    if (!prefs.SetInt(GameKeys::FAKE_CURRENT_LEVEL, _fakeCurrentLevel) ||
+        !prefs.SetInt(GameKeys::CURRENT_LEVEL, _currentLevel))
+        log::Warn("GameManager: could not store the level reached");
+}
+
+void GameManager::NextLevel() {
+    engine().LoadScene(kGameScene);
+}
+
+void GameManager::Restart(bool win) {
+    if (win) {
+        PrefsStore& prefs = engine().prefs();
+        _currentLevel = _prevLevel;
+        --_fakeCurrentLevel;
+        if (!prefs.SetInt(GameKeys::CURRENT_LEVEL, _currentLevel) ||
+            !prefs.SetInt(GameKeys::FAKE_CURRENT_LEVEL, _fakeCurrentLevel))
+            log::Warn("GameManager: could not store the level undone");
+    }
+    engine().LoadScene(kGameScene);
+}
+
+}  // namespace ps

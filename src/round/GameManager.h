@@ -1,0 +1,108 @@
+// GameManager: the game scene's round controller. It registers the fighters, keeps the score
+// table (stable, highest first), counts 2, 1, START! down, tells every round listener that the
+// round starts and ends, decides win or loss (won only when the player leads and is alive), plays
+// the end effects, shows the win or lose popup two game seconds later, and advances (or undoes)
+// the stored level progression: levels 0 and 1 are played once, then play loops from 2 to the
+// last. Every round is a fresh load of the game scene, so one controller lives one round.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/particles/ParticleSystem.h"
+#include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
+#include "round/IGlobalListener.h"
+
+namespace ps {
+
+class CameraFollow;
+class LevelSounds;
+class LevelsController;
+class Player;
+
+class GameManager : public Component, public IGlobalListener {
+public:
+    enum class RoundState : std::int32_t { Prepare = 0, Go = 1, End = 2 };
+    using ScoreTable = std::vector<std::pair<Character*, float>>;
+
+    std::vector<Ref<Character>> _characters;  // every fighter, the player's included, once each
+    Ref<Player> _player;
+    std::vector<Ref<ParticleSystem>> _winParticles;
+    std::vector<std::string> _winSounds;   // clips
+    std::vector<std::string> _loseSounds;  // clips
+    Ref<CameraFollow> _cameraFollow;
+    Ref<LevelsController> _levelsController;
+    Ref<LevelSounds> _levelSounds;
+
+    static GameManager* Instance() { return _instance; }
+    std::int32_t CurrentLevel() const { return _currentLevel; }
+    std::int32_t FakeCurrentLevel() const { return _fakeCurrentLevel; }
+    RoundState roundState() const { return _roundState; }
+    // The score table as it stands (fighters freed meanwhile left out).
+    ScoreTable Scores() const;
+    // Whether the last round end was a win (false before the end).
+    bool won() const { return _won; }
+
+    // Starts the countdown (the main menu's play button).
+    void StartGame();
+    void AddListener(IGlobalListener* listener);
+    // Ends the round once: level cleared, or the player died.
+    void End();
+    // The next round: the game scene again, through the loading scene.
+    void NextLevel();
+    // Reloads the game scene; after a won round (`win`) it first undoes that round's advance.
+    void Restart(bool win);
+
+    void OnRoundStart() override { _roundState = RoundState::Go; }
+    void OnRoundEnd(Character*) override {}
+    void OnPause() override {}
+    void OnContinue() override {}
+
+    void onCreate() override;
+    void onBegin() override;
+    void onDisabled() override { _listeners.clear(); }
+    void onDestroyed() override;
+
+    // Whether the start interstitial was shown in this run of the application.
+    static bool startAdsShowed() { return _startAdsShowed; }
+    static void ResetForTests();
+
+    static void Reflect(TypeBuilder<GameManager>& t);
+
+private:
+    Routine Countdown();
+    Routine ShowFinalPopup(bool win);
+    void OnScoreChanged(Character* owner, float value);
+    void SortScores();
+    void OnWin();
+    void OnLose();
+    void SetNextLevel();
+    // A stored level outside the list is put back inside it (logged) before the level starts.
+    void KeepLevelInList();
+
+    static inline GameManager* _instance = nullptr;
+    static inline bool _startAdsShowed = false;
+
+    std::int32_t _currentLevel = 0;
+    std::int32_t _fakeCurrentLevel = 1;
+    std::int32_t _prevLevel = 0;
+    RoundState _roundState = RoundState::Prepare;
+    std::vector<std::pair<Ref<Character>, float>> _scores;
+    std::vector<Ref<IGlobalListener>> _listeners;
+    bool _scoreboardBound = false;
+    bool _won = false;
+};
+
+template <>
+struct EnumNames<GameManager::RoundState> {
+    static constexpr std::array<std::pair<GameManager::RoundState, const char*>, 3> values{
+        {{GameManager::RoundState::Prepare, "Prepare"},
+         {GameManager::RoundState::Go, "Go"},
+         {GameManager::RoundState::End, "End"}}};
+};
+
+}  // namespace ps

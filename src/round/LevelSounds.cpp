@@ -1,0 +1,23 @@
+#include "round/LevelSounds.h"
+
+#include "platform/audio/SoundManager.h"
+#include "platform/scene/Engine.h"
+
+namespace ps {
+
+void LevelSounds::Reflect(TypeBuilder<LevelSounds>& t) {
+    t.Field("_winSounds", &LevelSounds::_winSounds);
+    t.Field("_particlesSounds", &LevelSounds::_particlesSounds);
+    t.Operation("PlayWinSound", &LevelSounds::PlayWinSound);
+    t.Operation("PlayParticlesSound", &LevelSounds::PlayParticlesSound);
+}
+
+void LevelSounds::PlayWinSound() {
+    if (!_winSounds.empty()) engine().sound().Play(_winSounds);
+}
+
+void LevelSounds::PlayParticlesSound() {
+    if (!_particlesSounds.empty()) engine().sound().Play(_particlesSounds);
+}
+
+}  // namespace ps

@@ -1,0 +1,33 @@
+// The two end-of-round popups. Each button goes on at once; the interstitial the ad controller
+// may show covers the scene change and never holds it up.
+#include "round/GameManager.h"
+#include "ui/LosePopup.h"
+#include "ui/WinPopup.h"
+
+namespace ps {
+
+void WinPopup::Reflect(TypeBuilder<WinPopup>& t) {
+    ReflectAs(t);
+    t.Field("_next", &WinPopup::_next);
+}
+
+void WinPopup::onBegin() {
+    if (Button* next = _next.get())
+        next->OnClick.Subscribe([] {
+            if (GameManager* round = GameManager::Instance()) round->NextLevel();
+        });
+}
+
+void LosePopup::Reflect(TypeBuilder<LosePopup>& t) {
+    ReflectAs(t);
+    t.Field("_restart", &LosePopup::_restart);
+}
+
+void LosePopup::onBegin() {
+    if (Button* restart = _restart.get())
+        restart->OnClick.Subscribe([] {
+            if (GameManager* round = GameManager::Instance()) round->Restart(false);
+        });
+}
+
+}  // namespace ps
