@@ -84,22 +84,12 @@ void ArenaDirector::onBegin() {
     StartRoutine(Countdown());
 }
 
-// Fighter k stands on "Fighter Spawn k" of the level (the player's spot is left free), facing
-// the middle of the arena.
 void ArenaDirector::StandOnSpawns() {
     const Level* level = _levelsController->currentLevel();
     if (!level) return;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const std::string path = fmt::format("Spawns/Fighter Spawn {}", i + 1);
-        const SceneObject* spawn = level->object().FindChild(path);
-        if (!spawn) spawn = level->object().FindChild("Spawns/Player Spawn");
-        if (!spawn) continue;
-        SceneObject& body = rows_[i].fighter->object();
-        const Vec3 at = spawn->position();
-        body.SetPosition(at);
-        const Vec3 inward = level->object().position() - at;
-        body.SetRotation(LookRotation(Vec3(inward.x, 0.0f, inward.z)));
-    }
+    std::vector<Character*> fighters;
+    for (const Row& row : rows_) fighters.push_back(row.fighter.get());
+    level->StandOnSpawns(fighters);
 }
 
 Routine ArenaDirector::Countdown() {

@@ -1,11 +1,17 @@
 #include "app/HeadlessRunner.h"
 
 #include "app/ArenaDirector.h"
+#include "app/Autopilot.h"
 #include "app/GameStart.h"
+#include "fighters/Player.h"
+#include "persistence/StaticData.h"
+#include "platform/ui/Ui.h"
+#include "round/GameManager.h"
 #include "fighters/Character.h"
 #include "round/LevelsController.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <typeindex>
 
@@ -119,16 +125,83 @@ int RunLevel(Engine& engine, const Options& options) {
     return director->levelCompleted() ? 0 : 1;
 }
 
+// --autoplay --rounds N: the pilot plays N whole rounds through the real scenes; one line per
+// round as it ends, then exit 0 (1 when the rounds do not end within their time).
+int RunAutoplay(Engine& engine, const Options& options) {
+    constexpr double kMaxRoundSeconds = 600.0;  // loading, countdown, round and popup together
+    engine.LoadScene(options.scene);
+    app::Autopilot pilot;
+    Ref<GameManager> watched;
+    bool started = false, reported = false;
+    double roundStart = 0.0, lastEnd = 0.0;
+    float moneyAtStart = 0.0f;
+    std::int32_t level = 0, shown = 0;
+    int played = 0;
+    while (played < options.rounds) {
+        pilot.BeforeFrame(engine);
+        engine.Frame(kFrameTime);
+        if (StoppedByFatalError(engine)) return 2;
+        const double now = engine.time().time();
+        GameManager* round = GameManager::Instance();
+        if (round && round != watched.get()) {
+            watched = round;
+            started = reported = false;
+        }
+        if (round && !started && round->roundState() == GameManager::RoundState::Go) {
+            started = true;
+            roundStart = now;
+            moneyAtStart = StaticData::Money();
+            shown = round->FakeCurrentLevel();
+            level = 0;
+            if (const LevelsController* levels = round->_levelsController.get())
+                for (std::int32_t i = 0; i < levels->LevelsAmount(); ++i)
+                    if (levels->_levels[static_cast<std::size_t>(i)].get() == levels->currentLevel()) level = i + 1;
+        }
+        if (round && !reported && round->roundState() == GameManager::RoundState::End) {
+            reported = true;
+            lastEnd = now;
+            ++played;
+            const GameManager::ScoreTable scores = round->Scores();
+            float playerScore = 0.0f, bestAi = 0.0f;
+            for (const auto& [fighter, score] : scores) {
+                if (dynamic_cast<Player*>(fighter))
+                    playerScore = score;
+                else
+                    bestAi = std::max(bestAi, score);
+            }
+            const std::string winner = scores.empty() ? "none" : scores.front().first->object().name();
+            std::printf("%s\n", fmt::format("round {}: level {} (shown {}), winner {}, player {:g}, "
+                                            "best-ai {:g}, coins {:g}, {:.2f} s",
+                                            played, level, shown, winner, playerScore, bestAi,
+                                            StaticData::Money() - moneyAtStart,
+                                            started ? now - roundStart : 0.0)
+                                    .c_str());
+            std::fflush(stdout);
+        }
+        if (now - lastEnd > kMaxRoundSeconds) {
+            std::printf("round %d: not finished after %.0f game s\n", played + 1, kMaxRoundSeconds);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int RunHeadless(const Options& options) {
     std::unique_ptr<Engine> started = StartEngine(options);
     if (!started) return 2;
     Engine& engine = *started;
+    // Pointer events reach the UI as in a window (the pilot taps and drags through them).
+    Ui::Install(engine);
     OpenSavedData(engine, options);
     LoadSounds(engine);
     if (options.level > 0) return RunLevel(engine, options);
+    if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options);
 
     engine.LoadScene(options.scene);
+    std::optional<app::Autopilot> pilot;
+    if (options.autoplay) pilot.emplace();
     for (int frame = 0; frame < options.frames; ++frame) {
+        if (pilot) pilot->BeforeFrame(engine);
         engine.Frame(kFrameTime);
         if (StoppedByFatalError(engine)) return 2;
     }

@@ -37,6 +37,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     cli.add_flag("--headless", options.headless, "Run without window or audio device");
     auto* frames = cli.add_option("--frames", options.frames, "Frames to run, then exit")
                        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    cli.add_flag("--autoplay", options.autoplay,
+                 "A built-in pilot plays: it drags the on-screen stick, fires the tornado and taps "
+                 "the buttons");
+    auto* rounds = cli.add_option("--rounds", options.rounds,
+                                  "With --headless --autoplay: play this many rounds, print one line "
+                                  "each, then exit")
+                       ->check(CLI::Range(1, 100000));
     cli.add_option("--level", options.level,
                    "Play level N (1 for the first) with computer fighters only, in the arena "
                    "scene; headless, print each fighter's broken props and the level's time")
@@ -72,6 +79,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     try {
         cli.parse(argc, argv);
         options.framesSet = frames->count() > 0;
+        if (rounds->count() > 0 && !(options.autoplay && options.headless))
+            throw CLI::ValidationError("--rounds", "needs --headless --autoplay");
         if (options.level > 0 && scene->count() == 0) options.scene = "Demo";
         // A level run lasts until the level is cleared, five game minutes at most by default.
         if (options.level > 0 && !options.framesSet) options.frames = 5 * 60 * 60;

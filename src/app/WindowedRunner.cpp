@@ -1,8 +1,11 @@
 #include "app/WindowedRunner.h"
 
+#include "app/Autopilot.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -122,6 +125,8 @@ int RunWindowed(const Options& options) {
     UiRenderer ui(fonts.ui);
     DevOverlay overlay;
     SdlInput input;
+    std::optional<Autopilot> pilot;
+    if (options.autoplay) pilot.emplace();
     auto renderer = std::make_unique<SceneRenderer>();
 
     Ui::Install(engine);
@@ -157,6 +162,7 @@ int RunWindowed(const Options& options) {
             input.Handle(event, engine, onOverlay);
         }
         input.EndEvents(static_cast<float>(delta));
+        if (pilot) pilot->BeforeFrame(engine);
 
         engine.Frame(delta);
         if (StoppedByFatalError(engine)) {

@@ -12,6 +12,7 @@
 #include "platform/core/StaticState.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Engine.h"
+#include "round/Level.h"
 #include "round/LevelSounds.h"
 #include "round/LevelsController.h"
 #include "ui/GameplayScreen.h"
@@ -95,6 +96,11 @@ void GameManager::onBegin() {
         });
         KeepLevelInList();
         levels->Init();
+        if (const Level* level = levels->currentLevel()) {
+            std::vector<Character*> fighters;
+            for (const auto& [fighter, score] : _scores) fighters.push_back(fighter.get());
+            level->StandOnSpawns(fighters);
+        }
     }
     AddListener(this);
     if (_fakeCurrentLevel == 1) {

@@ -1,7 +1,10 @@
 #include "round/Level.h"
 
+#include <fmt/format.h>
+
 #include "arena/Barrel.h"
 #include "arena/Prop.h"
+#include "fighters/Player.h"
 #include "platform/scene/Engine.h"
 #include "round/IChaseTargets.h"
 
@@ -14,6 +17,38 @@ void Level::Reflect(TypeBuilder<Level>& t) {
 
 bool Level::IsCounted(const Prop* prop) {
     return prop && !prop->object().GetComponent<Barrel>();
+}
+
+void Level::StandOnSpawns(std::span<Character* const> fighters) const {
+    std::vector<const SceneObject*> spots;
+    for (int k = 1;; ++k) {
+        const SceneObject* spot = object().FindChild(fmt::format("Spawns/Fighter Spawn {}", k));
+        if (!spot) break;
+        spots.push_back(spot);
+    }
+    const SceneObject* playerSpot = object().FindChild("Spawns/Player Spawn");
+    std::size_t next = 0;
+    for (Character* fighter : fighters) {
+        if (!fighter) continue;
+        const SceneObject* spot = nullptr;
+        float aside = 0.0f;
+        if (dynamic_cast<Player*>(fighter)) {
+            spot = playerSpot;
+        } else if (!spots.empty()) {
+            spot = spots[next % spots.size()];
+            aside = 1.5f * static_cast<float>(next / spots.size());
+            ++next;
+        }
+        if (!spot) continue;
+        Vec3 at = spot->position();
+        Vec3 inward = object().position() - at;
+        inward.y = 0.0f;
+        const Vec3 side = glm::length(inward) > 0.0f ? glm::normalize(glm::cross(Vec3(0, 1, 0), inward))
+                                                     : Vec3(1, 0, 0);
+        at += side * aside;
+        fighter->object().SetPosition(at);
+        fighter->object().SetRotation(LookRotation(inward));
+    }
 }
 
 void Level::GetProps() {

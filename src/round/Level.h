@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace ps {
 
+class Character;
 class Prop;
 
 class Level : public Component {
@@ -29,6 +31,10 @@ public:
     std::int32_t propsAmount() const { return _propsAmount; }
     // Whether a prop counts toward the level: it is set and carries no Barrel.
     static bool IsCounted(const Prop* prop);
+    // Stands the fighters on the level's spawn points, facing the level's middle: the player's
+    // fighter on "Spawns/Player Spawn", the others in order on "Spawns/Fighter Spawn 1", 2, ...
+    // (more fighters than spots share them, a step apart). Fighters without a spot stay put.
+    void StandOnSpawns(std::span<Character* const> fighters) const;
 
     void onBegin() override;
     void onDestroyed() override;

@@ -55,7 +55,7 @@ inline void RegisterFighterTestTypes() {
 inline const char* kTestFighterPrefab = R"({
   "id": "fighter", "name": "Fighter", "layer": "Enemy",
   "components": [
-    {"type": "TestFighter", "_config": "configs/AiConfig.json", "_characterMove": "fighter",
+    {"type": "TestFighter", "_config": "configs/TestFighterConfig.json", "_characterMove": "fighter",
      "_characterAnim": "fighter", "_characterSounds": "fighter", "_ultimate": "fighter",
      "_characterWeapon": "fighter", "_comboController": "fighter"},
     {"type": "StillMove"},
@@ -101,6 +101,10 @@ public:
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         world.assets().Write("prefabs/TestFighter.json", kTestFighterPrefab);
+        // Tuning of the tests' own, so the game's balance can change without touching them.
+        world.assets().Write("configs/TestFighterConfig.json", R"({"type": "AiConfig",
+            "_moveSpeed": 6.5, "_rotateSpeed": 720, "_scorePerEnemy": 5, "_ultimatePerEnemy": 10,
+            "_ultimateDuration": 5, "_animSpeedMultiplier": 1.0})");
         world.engine().sound().LoadClips(world.assets().path() / "sounds");
     }
     TestWorld world;
