@@ -1,7 +1,7 @@
 #include "app/HeadlessRunner.h"
 
 #include "app/ArenaDirector.h"
-#include "app/Autopilot.h"
+#include "game/Autopilot.h"
 #include "app/GameStart.h"
 #include "fighters/Player.h"
 #include "persistence/StaticData.h"
@@ -16,13 +16,13 @@
 #include <typeindex>
 
 #include <fmt/format.h>
-#include <xxhash.h>
 
 #include "localization/LanguageCodes.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/StateHash.h"
 
 namespace ps::app {
 
@@ -32,57 +32,6 @@ constexpr double kFrameTime = 1.0 / 60.0;
 
 }  // namespace
 
-namespace {
-
-// A hash of the whole state the type registry can see, in hierarchy order: every object's name,
-// flags, layer, tag and transform, and every component's type, enabled flag and registered
-// fields (each written as JSON, whose text is canonical: sorted keys, shortest round-trip
-// numbers). Equal runs give equal hashes; runs that differ in any configured or saved value
-// (a score label, a charge, a colour) do not.
-std::uint64_t StateHash(Engine& engine) {
-    XXH64_state_t* state = XXH64_createState();
-    XXH64_reset(state, 0);
-    auto text = [&](std::string_view s) {
-        const std::uint64_t size = s.size();  // the length first, so "ab"+"c" and "a"+"bc" differ
-        XXH64_update(state, &size, sizeof size);
-        XXH64_update(state, s.data(), s.size());
-    };
-    auto bytes = [&](const auto& value) { XXH64_update(state, &value, sizeof value); };
-    const TypeRegistry& types = TypeRegistry::Global();
-    auto visit = [&](auto& self, const SceneObject& o) -> void {
-        text(o.name());
-        text(o.tag());
-        bytes(o.activeSelf());
-        bytes(o.layer());
-        bytes(o.localPosition());
-        bytes(o.localRotation());
-        bytes(o.localScale());
-        for (const auto& component : o.components()) {
-            bytes(component->enabled());
-            const TypeInfo* type = types.Find(std::type_index(typeid(*component)));
-            if (!type) {
-                text(typeid(*component).name());
-                continue;
-            }
-            text(type->name);
-            const void* fields = type->self(*component);
-            for (const FieldInfo& field : type->fields) {
-                text(field.name);
-                text(field.write(fields).dump());
-            }
-        }
-        const std::uint64_t children = o.children().size();
-        bytes(children);
-        for (const SceneObject* child : o.children()) self(self, *child);
-    };
-    for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()})
-        for (const SceneObject* root : scene->roots()) visit(visit, *root);
-    const std::uint64_t hash = XXH64_digest(state);
-    XXH64_freeState(state);
-    return hash;
-}
-
-}  // namespace
 
 // --level: plays until the arena's director reports the level cleared (or the frames run out),
 // then prints each fighter's broken props and the level's time.
@@ -130,7 +79,7 @@ int RunLevel(Engine& engine, const Options& options) {
 int RunAutoplay(Engine& engine, const Options& options) {
     constexpr double kMaxRoundSeconds = 600.0;  // loading, countdown, round and popup together
     engine.LoadScene(options.scene);
-    app::Autopilot pilot;
+    Autopilot pilot;
     Ref<GameManager> watched;
     bool started = false, reported = false;
     double roundStart = 0.0, lastEnd = 0.0;
@@ -198,7 +147,7 @@ int RunHeadless(const Options& options) {
     if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options);
 
     engine.LoadScene(options.scene);
-    std::optional<app::Autopilot> pilot;
+    std::optional<Autopilot> pilot;
     if (options.autoplay) pilot.emplace();
     for (int frame = 0; frame < options.frames; ++frame) {
         if (pilot) pilot->BeforeFrame(engine);

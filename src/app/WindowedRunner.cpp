@@ -1,6 +1,6 @@
 #include "app/WindowedRunner.h"
 
-#include "app/Autopilot.h"
+#include "game/Autopilot.h"
 
 #include <sys/resource.h>
 

@@ -10,10 +10,8 @@
 #include <cstdint>
 
 namespace ps {
-class Engine;
-}
 
-namespace ps::app {
+class Engine;
 
 class Autopilot {
 public:
@@ -33,4 +31,4 @@ private:
     int heldFrames_ = 0;   // frames the stick has been held since the last release
 };
 
-}  // namespace ps::app
+}  // namespace ps

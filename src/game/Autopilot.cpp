@@ -1,4 +1,4 @@
-#include "app/Autopilot.h"
+#include "game/Autopilot.h"
 
 #include <limits>
 
@@ -22,7 +22,7 @@
 #include "ui/MainMenuScreen.h"
 #include "ui/WinPopup.h"
 
-namespace ps::app {
+namespace ps {
 
 namespace {
 
@@ -181,4 +181,4 @@ void Autopilot::Steer(Engine& engine) {
     MoveTo(engine, pressX_ + axes.x * range, pressY_ - axes.y * range);
 }
 
-}  // namespace ps::app
+}  // namespace ps

@@ -1,0 +1,112 @@
+// The same seed and the same input give the same round, frame by frame: the game scene played by
+// the autopilot twice from fresh engines, and once more after the scene was loaded again, gives
+// the same per-frame hashes of every object's transform and every fighter's state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+#include <xxhash.h>
+
+#include "fighters/Character.h"
+#include "game/Autopilot.h"
+#include "game/GameTypes.h"
+#include "persistence/GameKeys.h"
+#include "persistence/StaticData.h"
+#include "platform/audio/SoundManager.h"
+#include "platform/core/Random.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/scene/StateHash.h"
+#include "platform/ui/Ui.h"
+#include "round/GameManager.h"
+#include "support/TestWorld.h"
+
+namespace ps {
+namespace {
+
+constexpr int kFrames = 720;  // the countdown and a good part of the round
+constexpr std::uint64_t kSeed = 11;
+
+// The game scene as shipped, with the pool the loading scene would have left behind.
+class Round {
+public:
+    Round() {
+        RegisterGameTypes();
+        std::filesystem::copy(PROPSTORM_ASSET_DIR, world.assets().path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::ifstream in(world.assets().path() / "scenes/Game.json");
+        nlohmann::json scene = nlohmann::json::parse(in);
+        scene["objects"].insert(scene["objects"].begin(),
+                                nlohmann::json::parse(R"({"name": "Pool", "components": [{"type": "ObjectPooler",
+                                   "itemsToPool": [{"objectToPool": {"prefab": "Coin"}, "amountToPool": 24}]}]})"));
+        world.assets().Write("scenes/GameWithPool.json", scene.dump());
+        world.engine().sound().LoadClips(world.assets().path() / "sounds");
+        Ui::Install(world.engine());
+    }
+
+    // Plays from a fresh load of the scene at level 1; one hash per frame.
+    std::vector<std::uint64_t> Play() {
+        PrefsStore& prefs = world.engine().prefs();
+        EXPECT_TRUE(prefs.SetInt(GameKeys::CURRENT_LEVEL, 0));
+        EXPECT_TRUE(prefs.SetInt(GameKeys::FAKE_CURRENT_LEVEL, 1));
+        Random::Global().Seed(kSeed);
+        world.engine().LoadScene("GameWithPool");
+        Autopilot pilot;
+        std::vector<std::uint64_t> hashes;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            pilot.BeforeFrame(world.engine());
+            world.Step();
+            hashes.push_back(FrameHash());
+        }
+        EXPECT_FALSE(world.engine().fatalError()) << *world.engine().fatalError();
+        return hashes;
+    }
+
+    std::uint64_t FrameHash() {
+        std::uint64_t parts[2] = {TransformHash(world.engine()), 0};
+        XXH64_state_t* state = XXH64_createState();
+        XXH64_reset(state, 0);
+        for (Character* fighter : world.engine().FindAll<Character>()) {
+            const auto fighterState = fighter->state();
+            const float charge = fighter->_ultimate->Charge();
+            const bool ultimate = fighter->_ultimate->enabled();
+            XXH64_update(state, &fighterState, sizeof fighterState);
+            XXH64_update(state, &charge, sizeof charge);
+            XXH64_update(state, &ultimate, sizeof ultimate);
+        }
+        parts[1] = XXH64_digest(state);
+        XXH64_freeState(state);
+        return XXH64(parts, sizeof parts, 0);
+    }
+
+    test::TestWorld world;
+};
+
+// The first frame at which two runs part, or -1.
+int FirstDifference(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) return static_cast<int>(i);
+    return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
+}
+
+TEST(DeterminismTest, ASeededRoundPlaysTheSameTwiceAndAfterAReload) {
+    std::vector<std::uint64_t> first;
+    {
+        Round round;
+        first = round.Play();
+        ASSERT_NE(GameManager::Instance(), nullptr);
+        EXPECT_EQ(GameManager::Instance()->roundState(), GameManager::RoundState::End)
+            << "the test should cover a whole round; give it more frames";
+    }
+    Round round;
+    const std::vector<std::uint64_t> second = round.Play();
+    EXPECT_EQ(FirstDifference(first, second), -1) << "a fresh engine plays the seeded round differently";
+    const std::vector<std::uint64_t> reloaded = round.Play();
+    EXPECT_EQ(FirstDifference(first, reloaded), -1) << "the same round differs after the scene was loaded again";
+    EXPECT_NE(first.front(), first.back());
+}
+
+}  // namespace
+}  // namespace ps
