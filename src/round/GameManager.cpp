@@ -182,6 +182,9 @@ void GameManager::End() {
         if (IGlobalListener* listener = ref.get()) listener->OnRoundEnd(leader);
     auto* player = dynamic_cast<Player*>(leader);
     _won = player && !player->IsDead();
+    log::Info("GameManager: round over on level {} (shown {}): {} leads with {:g}, the round is {}",
+              _currentLevel + 1, _fakeCurrentLevel, leader ? leader->object().name() : "nobody",
+              _scores.empty() ? 0.0f : _scores.front().second, _won ? "won" : "lost");
     if (_won)
         OnWin();
     else
