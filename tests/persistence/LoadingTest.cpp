@@ -36,7 +36,11 @@ protected:
         Install();
         RecordActivations();
     }
-    float Fill() { return engine().FindObject("Fill")->GetComponent<Image>()->fillAmount; }
+    // The bar's fill, or -1 once the loading scene is gone.
+    float Fill() {
+        const SceneObject* fill = engine().FindObject("Fill");
+        return fill ? fill->GetComponent<Image>()->fillAmount : -1.0f;
+    }
 };
 
 TEST_F(LoadingTest, FirstLoadWithAFastSceneSwitchesWhenTheBarIsFull) {
@@ -50,6 +54,7 @@ TEST_F(LoadingTest, FirstLoadWithAFastSceneSwitchesWhenTheBarIsFull) {
 
     world.StepSeconds(1.5);  // the bar is linear: half full at half time
     EXPECT_NEAR(Fill(), 0.5f, 0.03f);
+    ASSERT_NE(engine().FindFirst<Loading>(), nullptr);
     EXPECT_FALSE(engine().FindFirst<Loading>()->isCanLoad);
 
     const double active = StepUntilActive("Target", 3.0);
@@ -143,8 +148,9 @@ TEST_F(LoadingTest, TheShippedLoadingSceneLeadsToTheNextSceneAndKeepsItsServices
     const double shown = StepUntilActive("Loading", 1.0);
     ASSERT_GE(shown, 0.0);
     world.StepSeconds(1.0);
-    const Label* label = engine().FindObject("LoadingLabel")->GetComponent<Label>();
-    EXPECT_EQ(label->text, "Loading.");
+    const SceneObject* label = engine().FindObject("LoadingLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetComponent<Label>()->text, "Loading.");
     EXPECT_NEAR(Fill(), 0.5f, 0.03f);
 
     const double active = StepUntilActive("Target", 3.0);
