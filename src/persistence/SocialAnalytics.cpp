@@ -18,7 +18,9 @@ const bool registered = StaticState::Register([] { SocialAnalyticsReset::Reset()
 void SocialAnalytics::onCreate() {
     (void)registered;
     if (SocialAnalytics* existing = _instance.get(); existing && existing != this) {
+        // Gone at once: switched off now (nothing else on it begins), freed at the frame's end.
         duplicate_ = true;
+        object().SetActive(false);
         engine().Destroy(object());
         return;
     }

@@ -1,9 +1,10 @@
 // SocialAnalytics: wraps the social SDK's app-event logging. One instance lives for the whole
-// run on an object kept across scene loads; a copy brought in by a later load destroys its
-// object at onCreate and does nothing else. At onBegin it reports an app activation, first
-// initialising the SDK when needed. The SDK's callbacks arrive on the main thread (the services'
-// mailbox); the hide-game callback sets the game time scale to 1 when the game is shown and to 0
-// while it is hidden. Main thread only.
+// run on an object kept across scene loads; a copy brought in by a later load switches its
+// object off and destroys it at onCreate, so nothing else on that object runs either (the
+// loading scene keeps the Initializer beside it: start-up happens once per run). At onBegin it
+// reports an app activation, first initialising the SDK when needed. The SDK's callbacks arrive on
+// the main thread (the services' mailbox); the hide-game callback sets the game time scale to 1
+// when the game is shown and to 0 while it is hidden. Main thread only.
 #pragma once
 
 #include <map>

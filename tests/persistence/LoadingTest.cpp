@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "persistence/SocialAnalytics.h"
 #include "persistence/StartupTestSupport.h"
 #include "platform/tween/TweenService.h"
@@ -159,6 +161,24 @@ TEST_F(LoadingTest, TheShippedLoadingSceneLeadsToTheNextSceneAndKeepsItsServices
     EXPECT_NE(engine().FindObject("ObjectPooler"), nullptr);
     ASSERT_NE(SocialAnalytics::instance(), nullptr);
     EXPECT_EQ(&SocialAnalytics::instance()->object().scene(), &engine().persistentScene());
+}
+
+// Every level change passes through the shipped loading scene again: the start-up work (settings,
+// the app-open event, the SDK's activation) happens once per run, not once per pass.
+TEST_F(LoadingTest, PassingThroughTheShippedLoadingSceneAgainStartsNothingTwice) {
+    WriteScene("Target", TargetScene(1));
+    for (int pass = 1; pass <= 2; ++pass) {
+        Loading::LoadScene("Target");
+        ASSERT_GE(StepUntilActive("Target", 5.0, pass), 0.0);
+    }
+    auto& analytics = dynamic_cast<LocalAnalytics&>(PlatformServices::Of(engine()).analytics());
+    analytics.WaitForCheck();
+    std::vector<std::string> events;
+    for (const std::string& line : PlatformServices::Of(engine()).events().Lines())
+        events.push_back(nlohmann::json::parse(line).at("event").get<std::string>());
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"activate_app", "app_open"}));
+    EXPECT_EQ(engine().FindAll<SocialAnalytics>().size(), 1u);
 }
 
 }  // namespace
