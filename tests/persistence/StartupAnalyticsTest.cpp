@@ -130,6 +130,19 @@ TEST_F(StartupAnalyticsTest, AHiddenWindowStopsGameTimeAndSoundUntilItIsShownAga
     EXPECT_FALSE(engine().sound().Find(music)->paused);
 }
 
+TEST_F(StartupAnalyticsTest, AWindowHiddenBeforeTheSdkStartsStandsStillOnceItHasStarted) {
+    PlatformServices& early = Install();
+    early.SetGameShown(false);  // minimised during the first frames
+    world.LoadScene("Start", kStartScene);
+    dynamic_cast<LocalAnalytics&>(early.analytics()).WaitForCheck();
+    world.Step();  // the SDK's start arrives
+    EXPECT_TRUE(early.social().IsInitialized());
+    EXPECT_EQ(engine().time().timeScale(), 0.0f);
+    early.SetGameShown(true);
+    world.Step();
+    EXPECT_EQ(engine().time().timeScale(), 1.0f);
+}
+
 // SocialAnalytics.LogEvent reaches the file with its value and parameters.
 TEST_F(StartupAnalyticsTest, LogEventWritesTheNameValueAndParameters) {
     Start({.dataDir = data.path()});

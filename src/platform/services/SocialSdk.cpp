@@ -25,6 +25,8 @@ void LocalSocialSdk::Init(InitCallback initComplete, HideGameCallback hideGame) 
             [this, ok, done] {
                 initialized_ = initialized_ || ok;
                 if (done) done();
+                // A window hidden before the SDK was started is told now.
+                if (!shown_ && hideGame_) hideGame_(false);
             },
             true);
     });

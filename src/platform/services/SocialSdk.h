@@ -31,7 +31,8 @@ public:
     virtual ~ISocialSdk() = default;
     virtual bool IsInitialized() const = 0;
     // Starts initialising; `initComplete` follows once it has succeeded or failed (read
-    // IsInitialized there). `hideGame` is kept and called whenever the game is hidden or shown.
+    // IsInitialized there). `hideGame` is kept and called whenever the game is hidden or shown,
+    // and right after `initComplete` when the game is hidden at that moment.
     virtual void Init(InitCallback initComplete, HideGameCallback hideGame) = 0;
     // Reports that the app was activated (opened or brought back).
     virtual void ActivateApp() = 0;
