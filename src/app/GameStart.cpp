@@ -13,6 +13,7 @@
 #include "platform/prefs/DataDir.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/PlatformServices.h"
 
 namespace ps::app {
 
@@ -73,7 +74,10 @@ bool StoppedByFatalError(const Engine& engine) {
 }
 
 void OpenSavedData(Engine& engine, const Options& options) {
-    engine.SetPrefs(PrefsStore::Open(ResolveDataDir(options.dataDir)));
+    const std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
+    engine.SetPrefs(PrefsStore::Open(dataDir));
+    // Analytics and the social SDK report to analytics.jsonl beside the preferences.
+    PlatformServices::Install(engine, {.dataDir = dataDir});
 }
 
 void LoadSounds(Engine& engine) {

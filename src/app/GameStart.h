@@ -20,7 +20,8 @@ std::unique_ptr<Engine> StartEngine(const Options& options);
 // stderr exactly once (the engine's log line, or printed here when the log level hides it).
 bool StoppedByFatalError(const Engine& engine);
 
-// Opens the preferences in the data directory (--data-dir, PROPSTORM_DATA_DIR or XDG).
+// Opens the preferences in the data directory (--data-dir, PROPSTORM_DATA_DIR or XDG) and
+// installs the outside services (analytics, social SDK, device) that report beside them.
 void OpenSavedData(Engine& engine, const Options& options);
 
 // Synthesises the sound clips of assets/sounds; bad recipes are logged and skipped.

@@ -35,6 +35,7 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/PlatformServices.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiRenderSystem.h"
 
@@ -152,6 +153,14 @@ int RunWindowed(const Options& options) {
             if (event.type == SDL_QUIT) running = false;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 UpdateScreen(*window);
+            // A minimised or hidden window stands the game still until it is shown again.
+            if (event.type == SDL_WINDOWEVENT) {
+                const auto what = event.window.event;
+                if (what == SDL_WINDOWEVENT_MINIMIZED || what == SDL_WINDOWEVENT_HIDDEN)
+                    PlatformServices::Of(engine).SetGameShown(false);
+                if (what == SDL_WINDOWEVENT_RESTORED || what == SDL_WINDOWEVENT_SHOWN)
+                    PlatformServices::Of(engine).SetGameShown(true);
+            }
             if (event.type == SDL_KEYDOWN && !event.key.repeat) {
                 if (event.key.keysym.sym == SDLK_F1) overlay.Toggle();
                 if (event.key.keysym.sym == SDLK_ESCAPE) running = false;

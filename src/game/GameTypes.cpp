@@ -5,6 +5,7 @@
 #include "camera/CameraTypes.h"
 #include "fighters/FighterTypes.h"
 #include "localization/LocalizationTypes.h"
+#include "persistence/PersistenceTypes.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/input/InputTypes.h"
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
     RegisterCameraTypes();
     RegisterGameUiTypes();
     RegisterLocalizationTypes();
+    RegisterPersistenceTypes();
 }
 
 }  // namespace ps
