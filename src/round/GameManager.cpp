@@ -6,6 +6,7 @@
 #include "fighters/Character.h"
 #include "fighters/Player.h"
 #include "persistence/GameKeys.h"
+#include "persistence/Loading.h"
 #include "persistence/StaticData.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Log.h"
@@ -240,7 +241,7 @@ void GameManager::SetNextLevel() {
 }
 
 void GameManager::NextLevel() {
-    engine().LoadScene(kGameScene);
+    Loading::LoadScene(kGameScene);
 }
 
 void GameManager::Restart(bool win) {
@@ -252,7 +253,7 @@ void GameManager::Restart(bool win) {
             !prefs.SetInt(GameKeys::FAKE_CURRENT_LEVEL, _fakeCurrentLevel))
             log::Warn("GameManager: could not store the level undone");
     }
-    engine().LoadScene(kGameScene);
+    Loading::LoadScene(kGameScene);
 }
 
 }  // namespace ps

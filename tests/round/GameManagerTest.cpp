@@ -156,7 +156,7 @@ TEST(GameManagerTest, WinsPlayTheFirstTwoLevelsOnceThenLoopAndAShortListWraps) {
             r.round().End();  // nobody scored: the player, listed first, leads and is alive
             ASSERT_TRUE(r.round().won());
             r.round().NextLevel();
-            r.world.Step();
+            r.ThroughLoading();
         }
         EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), static_cast<int>(c.played.size()) + 1);
     }
@@ -172,7 +172,7 @@ TEST(GameManagerTest, RestartAfterAWinGivesBothValuesBackAndALossChangesNothing)
     EXPECT_EQ(r.Stored(GameKeys::CURRENT_LEVEL), 2);
     EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), 7);
     r.round().Restart(true);
-    r.world.Step();
+    r.ThroughLoading();
     EXPECT_EQ(r.Stored(GameKeys::CURRENT_LEVEL), 5);
     EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), 6);
     EXPECT_EQ(r.round().CurrentLevel(), 5);
@@ -185,7 +185,7 @@ TEST(GameManagerTest, RestartAfterAWinGivesBothValuesBackAndALossChangesNothing)
     EXPECT_EQ(r.Stored(GameKeys::CURRENT_LEVEL), 5);
     EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), 6);
     r.round().Restart(false);
-    r.world.Step();
+    r.ThroughLoading();
     EXPECT_EQ(r.round().CurrentLevel(), 5);
     EXPECT_EQ(r.round().FakeCurrentLevel(), 6);
     EXPECT_EQ(r.activeLevel(), "L5");
@@ -239,7 +239,7 @@ TEST(GameManagerTest, FirstRunStartsAtOnceAndClearsFirstLoadLaterRoundsWaitForPl
     EXPECT_EQ(r.Stored(GameKeys::FIRST_LOAD), 0);
     r.round().End();
     r.round().NextLevel();
-    r.world.Step();
+    r.ThroughLoading();
     ASSERT_EQ(r.round().FakeCurrentLevel(), 2);
     RoundJournal().clear();
     // The menu waits for its play button; nothing counts down meanwhile.

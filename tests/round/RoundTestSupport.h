@@ -150,6 +150,15 @@ public:
         ASSERT_FALSE(world.engine().fatalError()) << *world.engine().fatalError();
     }
 
+    // After NextLevel or Restart: steps through the loading scene until the game scene is back.
+    void ThroughLoading() {
+        for (int frame = 0; frame < 60 * 20; ++frame) {
+            world.Step();
+            if (world.engine().activeScene().name() == "Game" && GameManager::Instance()) return;
+        }
+        FAIL() << "the game scene did not come back through the loading scene";
+    }
+
     GameManager& round() { return *GameManager::Instance(); }
     Player& player() { return *world.engine().FindFirst<Player>(); }
     Character& fighter(const std::string& name) {
