@@ -145,7 +145,7 @@ TEST_F(MenuScreensTest, LosePopupCatchesInputOnlyOnceInThenReplaysTheSameLevel) 
     world.Step(2);
     GameManager* next = GameManager::Instance();
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(&next->object(), &lose.object());
+    EXPECT_FALSE(Screen<LosePopup>().object().activeSelf()) << "a fresh scene, popups hidden";
     EXPECT_EQ(next->FakeCurrentLevel(), 4);
     EXPECT_EQ(next->CurrentLevel(), 3);
     EXPECT_EQ(world.engine().prefs().GetInt(GameKeys::FAKE_CURRENT_LEVEL, 0), 4);
