@@ -13,6 +13,7 @@
 #include "round/LevelsController.h"
 #include "ui/GameplayScreen.h"
 #include "ui/GuiManager.h"
+#include "ui/MainMenuScreen.h"
 #include "ui/NavigationManager.h"
 
 namespace ps {
@@ -76,6 +77,7 @@ void ArenaDirector::onBegin() {
     if (GuiManager* gui = GuiManager::Instance())
         if (auto* screen = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>())) {
             screen_ = screen;
+            gui->HideScreen<MainMenuScreen>();  // the demo starts as level 1 does: no menu
             gui->ShowScreen<GameplayScreen>();
             std::vector<Character*> fighters;
             for (const Row& row : rows_) fighters.push_back(row.fighter.get());

@@ -1,14 +1,16 @@
 #include "ui/GameUiTypes.h"
 
 #include "ui/ClickController.h"
+#include "ui/CustomToast.h"
 #include "ui/GameplayScreen.h"
 #include "ui/GuiManager.h"
+#include "ui/GuiScreen.h"
 #include "ui/LosePopup.h"
 #include "ui/MainMenuScreen.h"
-#include "ui/WinPopup.h"
-#include "ui/GuiScreen.h"
 #include "ui/NavigationManager.h"
 #include "ui/ScoreboardItem.h"
+#include "ui/ToastMessage.h"
+#include "ui/WinPopup.h"
 
 namespace ps {
 
@@ -23,6 +25,8 @@ void RegisterGameUiTypes() {
     types.Register<MainMenuScreen>("MainMenuScreen");
     types.Register<WinPopup>("WinPopup");
     types.Register<LosePopup>("LosePopup");
+    types.Register<CustomToast>("CustomToast");
+    types.Register<ToastMessage>("ToastMessage");
 }
 
 }  // namespace ps

@@ -1,5 +1,5 @@
 // Registers the game's interface components (screens, HUD, scoreboard rows, click sounds,
-// navigation markers) with the type registry.
+// navigation markers, the toast) with the type registry.
 #pragma once
 
 namespace ps {

@@ -1,5 +1,4 @@
-// The two end-of-round popups. Each button goes on at once; the interstitial the ad controller
-// may show covers the scene change and never holds it up.
+// The two end-of-round popups. Each button goes on to the scene change at once.
 #include "round/GameManager.h"
 #include "ui/LosePopup.h"
 #include "ui/WinPopup.h"

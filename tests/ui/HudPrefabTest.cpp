@@ -9,8 +9,13 @@
 #include "platform/scene/PrefabLibrary.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiDrawBuilder.h"
+#include "platform/ui/UiEventSystem.h"
 #include "ui/GameplayScreen.h"
 #include "ui/GuiManager.h"
+#include "ui/LosePopup.h"
+#include "ui/MainMenuScreen.h"
+#include "ui/ToastMessage.h"
+#include "ui/WinPopup.h"
 
 namespace ps {
 namespace {
@@ -50,8 +55,9 @@ TEST_F(HudPrefabTest, LoadsHiddenThenShowsCoinsLevelAndSixRows) {
     ASSERT_NE(gui, nullptr);
     auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
     ASSERT_NE(hud, nullptr);
-    EXPECT_FALSE(hud->object().activeSelf());  // hidden at load
-    EXPECT_TRUE(DrawnTexts().empty());
+    EXPECT_FALSE(hud->object().activeSelf());  // hidden at load, under the main menu
+    EXPECT_EQ(DrawnTexts(),
+              (std::vector<std::string>{"PROPSTORM", "3 Level", "Coins", "42", "Play"}));
 
     std::vector<Character*> fighters;
     for (int i = 0; i < 6; ++i) {
@@ -59,7 +65,8 @@ TEST_F(HudPrefabTest, LoadsHiddenThenShowsCoinsLevelAndSixRows) {
         o.SetActive(false);
         fighters.push_back(&o.AddComponent<Character>());
     }
-    gui->ShowScreen<GameplayScreen>();
+    gui->ShowScreen<GameplayScreen>();  // as the play button does
+    gui->HideScreen<MainMenuScreen>();
     world.Step();  // onBegin of the screen and its labels
     hud->SetScoreboard(fighters);
     world.StepSeconds(0.6);
@@ -108,6 +115,80 @@ TEST_F(HudPrefabTest, FighterNamesAreInThePlayersLanguage) {
     for (const Ref<ScoreboardItem>& row : hud->_scoreboardItems) names.push_back(row->_name->text);
     EXPECT_EQ(names, (std::vector<std::string>{"Ты", "Красный", "Синий", "Зелёный", "Золотой",
                                                "Розовый"}));
+}
+
+// The menu and the popups sit in the prefab with their groups and widgets, the menu shown and
+// the popups hidden; every button is the topmost target at its centre, also with the joystick's
+// touch zone laid over the whole HUD as the game scenes place it; the toast strip never catches
+// input and fits its text in the frame it is shown.
+TEST_F(HudPrefabTest, MenuPopupsAndToastAreWiredAndReachable) {
+    auto hudPrefab = world.engine().prefabs().Load("Hud");
+    auto stickPrefab = world.engine().prefabs().Load("Joystick");
+    ASSERT_TRUE(hudPrefab) << hudPrefab.error();
+    ASSERT_TRUE(stickPrefab) << stickPrefab.error();
+    SceneObject& hud = world.engine().Instantiate(**hudPrefab);
+    world.engine().Instantiate(**stickPrefab, {.parent = &hud});
+    world.Step();
+    GuiManager* gui = GuiManager::Instance();
+    ASSERT_NE(gui, nullptr);
+    auto* menu = static_cast<MainMenuScreen*>(gui->GetScreen<MainMenuScreen>());
+    auto* win = static_cast<WinPopup*>(gui->GetScreen<WinPopup>());
+    auto* lose = static_cast<LosePopup*>(gui->GetScreen<LosePopup>());
+    ASSERT_TRUE(menu && win && lose);
+    ASSERT_TRUE(menu->_level && menu->_money && menu->_playButton && win->_next && lose->_restart);
+    for (GuiScreen* screen : {static_cast<GuiScreen*>(menu), static_cast<GuiScreen*>(win),
+                              static_cast<GuiScreen*>(lose)}) {
+        ASSERT_TRUE(screen->_canvasGroup);
+        EXPECT_EQ(&screen->_canvasGroup->object(), &screen->object());
+        const bool shown = screen == menu;
+        EXPECT_EQ(screen->object().activeSelf(), shown) << screen->object().name();
+        EXPECT_FLOAT_EQ(screen->_canvasGroup->alpha, shown ? 1.0f : 0.0f);
+        EXPECT_EQ(screen->_canvasGroup->catchesInput, shown);
+    }
+    EXPECT_EQ(menu->_playButton->GetComponent<Label>(), nullptr);
+
+    auto& events = *world.engine().GetSystem<UiEventSystem>();
+    auto hitsAtCentre = [&](const Button& button) {
+        const UiRect r = button.GetComponent<RectTransform>()->pixelRect();
+        return events.Raycast({r.x + r.width * 0.5f, r.y + r.height * 0.5f}) == &button.object();
+    };
+    const struct {
+        GuiScreen* screen;
+        Button* button;
+        const char* label;
+    } buttons[] = {{menu, menu->_playButton.get(), "Play"},
+                   {win, win->_next.get(), "Next level"},
+                   {lose, lose->_restart.get(), "Try again"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.label);
+        b.screen->Show();
+        world.StepSeconds(0.6);
+        EXPECT_TRUE(Has(DrawnTexts(), b.label));
+        for (const auto& [width, height] : {std::pair{540, 960}, {1280, 720}, {800, 480}}) {
+            Device::SetScreen(width, height, 160);
+            EXPECT_TRUE(hitsAtCentre(*b.button)) << width << "x" << height;
+        }
+        Device::SetScreen(540, 960, 160);
+        b.screen->Hide();
+        world.StepSeconds(0.6);
+    }
+
+    CustomToast* toast = ToastMessage::CustomToastInstance();
+    ASSERT_NE(toast, nullptr);
+    ASSERT_TRUE(toast->canvasGroup && toast->text);
+    EXPECT_FLOAT_EQ(toast->canvasGroup->alpha, 0.0f);
+    EXPECT_FALSE(toast->canvasGroup->catchesInput);
+    const RectTransform& strip = *toast->text->object().parent()->GetComponent<RectTransform>();
+    ToastMessage::ShowCustom("OK");
+    const float oneLine = strip.rectSize().y;
+    ToastMessage::ShowCustom(
+        "Watch the video to the end to get your reward. Watch the video to the end to get it.");
+    EXPECT_GT(strip.rectSize().y, oneLine * 1.5f) << "the strip grows with its text at once";
+    world.StepSeconds(0.4);
+    const auto drawn = DrawnTexts();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::string& run) {
+        return run.find("Watch the video") != std::string::npos;
+    }));
 }
 
 // The stick stays at the bottom of the screen whatever the window's shape: its touch zone is the
