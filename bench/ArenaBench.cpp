@@ -155,16 +155,30 @@ json Box(const std::string& name, const Vec3& at, const Vec3& size, const json& 
                                     {{"type", "BoxCollider"}}})}};
 }
 
-// Writes prefabs/levels/<name>.json and scenes/<name>.json; returns the scene name.
-std::string WriteArena(const ArenaSpec& spec) {
+// A file holds at most 20,000 objects (docs/data-files.md) and a prop is about ten: a level file
+// lists this many props, and the props beyond them are copied into the level from the prop
+// prefabs before it is activated.
+constexpr int kPropsInFile = 1000;
+
+std::vector<Vec3> PropPositions(const ArenaSpec& spec) {
     std::mt19937 random(static_cast<unsigned>(spec.props * 131 + spec.fighters));
     std::uniform_real_distribution<float> jitter(-0.35f, 0.35f);
-    json props = json::array(), listed = json::array();
+    std::vector<Vec3> out;
     for (int i = 0; i < spec.props; ++i) {
+        const float dx = jitter(random), dz = jitter(random);
+        out.push_back(spec.Corner(i % spec.columns, i / spec.columns) +
+                      Vec3(0.5f * ArenaSpec::kCell + dx, 0.0f, 0.5f * ArenaSpec::kCell + dz));
+    }
+    return out;
+}
+
+// Writes prefabs/levels/<name>.json and scenes/<name>.json; returns the scene name.
+std::string WriteArena(const ArenaSpec& spec) {
+    const std::vector<Vec3> positions = PropPositions(spec);
+    json props = json::array(), listed = json::array();
+    for (int i = 0; i < std::min(spec.props, kPropsInFile); ++i) {
         const std::string id = fmt::format("prop {}", i + 1);
-        const Vec3 at = spec.Corner(i % spec.columns, i / spec.columns) +
-                        Vec3(0.5f * ArenaSpec::kCell + jitter(random), 0.0f,
-                             0.5f * ArenaSpec::kCell + jitter(random));
+        const Vec3 at = positions[static_cast<std::size_t>(i)];
         const char* kind = ArenaSpec::Kind(i);
         props.push_back({{"id", id},
                          {"prefab", kind},
@@ -268,6 +282,7 @@ public:
             return;
         }
         LevelsController* levels = engine_->FindFirst<LevelsController>();
+        if (spec.props > kPropsInFile && !AddProps(spec, *levels)) return;
         levels->Init();
         engine_->Frame(kFrame);  // the level begins and hands its props to the fighters
         level_ = levels->currentLevel();
@@ -288,6 +303,30 @@ public:
         if (warmUp)
             for (int i = 0; i < kWarmUpFrames; ++i) Frame();
     }
+    // The props beyond those in the level's file, copied from their prefabs into the level's
+    // Props while it is inactive; the level then lists them as authoring would.
+    bool AddProps(const ArenaSpec& spec, LevelsController& levels) {
+        Level* level = levels._levels.empty() ? nullptr : levels._levels.front().get();
+        SceneObject* props = level ? level->object().FindChild("Props") : nullptr;
+        if (!props) {
+            error_ = "the level has no Props";
+            return false;
+        }
+        const std::vector<Vec3> positions = PropPositions(spec);
+        for (int i = kPropsInFile; i < spec.props; ++i) {
+            auto prefab = engine_->prefabs().Load(ArenaSpec::Kind(i));
+            if (!prefab) {
+                error_ = prefab.error();
+                return false;
+            }
+            SceneObject& copy = engine_->Instantiate(
+                **prefab, {.parent = props, .position = positions[static_cast<std::size_t>(i)]});
+            copy.SetName(fmt::format("{} {}", ArenaSpec::Kind(i), i + 1));
+        }
+        level->GetProps();
+        return true;
+    }
+
     ~Arena() {
         engine_.reset();
         StaticState::ResetAll();
@@ -1075,7 +1114,7 @@ void ArenaFrameScaling(benchmark::State& state) {
             arena.Frame();
             return Micros(Clock::now() - t0);
         },
-        spec.props >= 4000 ? 60 : 10);
+        10);
     play.Report(state);
     state.counters["floor_m"] = spec.width();
     state.counters["goal_us"] = 8000;
