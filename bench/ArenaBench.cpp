@@ -36,7 +36,6 @@
 #include <random>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <bullet/btBulletDynamicsCommon.h>
@@ -301,7 +300,13 @@ public:
             return;
         }
         if (warmUp)
-            for (int i = 0; i < kWarmUpFrames; ++i) Frame();
+            while (warmingUp()) Frame();
+    }
+
+    // Play before any frame is timed: kWarmUpFrames, or less when a quarter of the counted props
+    // are broken before (many fighters among few props), so a timed part of the round is left.
+    bool warmingUp() const {
+        return frames_ < kWarmUpFrames && level_->propsAmount() * 4 > startProps_ * 3;
     }
     // The props beyond those in the level's file, copied from their prefabs into the level's
     // Props while it is inactive; the level then lists them as authoring would.
@@ -1020,7 +1025,7 @@ struct ArenaWithMirror {
         if (error.empty()) error = raw->AddCrowd(arena->engine());
         if (!error.empty()) return;
         raw->RawFrame();  // the steps of the loading frames
-        for (int i = 0; i < kWarmUpFrames; ++i) {
+        while (arena->warmingUp()) {
             raw->OursFrame(*arena);
             raw->RawFrame();
         }
