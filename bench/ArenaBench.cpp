@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,7 +86,7 @@ double Micros(Clock::duration d) {
 // --- the arena's files ---------------------------------------------------------------------------
 
 // The game's assets copied once into a folder of this run, where the generated levels and scenes
-// are written next to them.
+// are written next to them; removed when the run ends.
 const std::filesystem::path& AssetRoot() {
     static const std::filesystem::path root = [] {
         std::random_device rd;
@@ -96,6 +97,14 @@ const std::filesystem::path& AssetRoot() {
                                   std::filesystem::copy_options::overwrite_existing);
         return dir;
     }();
+    // Registered once the path exists, so it runs before the path is destroyed.
+    static const bool cleanup = [] {
+        return std::atexit([] {
+                   std::error_code ignored;
+                   std::filesystem::remove_all(root, ignored);
+               }) == 0;
+    }();
+    (void)cleanup;
     return root;
 }
 
