@@ -25,7 +25,7 @@
 namespace ps {
 namespace {
 
-constexpr int kFrames = 720;  // the countdown and a good part of the round
+constexpr int kFrames = 60 * 60;  // the countdown and the whole round, at most
 constexpr std::uint64_t kSeed = 11;
 
 // The game scene as shipped, with the pool the loading scene would have left behind.
@@ -55,10 +55,16 @@ public:
         world.engine().LoadScene("GameWithPool");
         Autopilot pilot;
         std::vector<std::uint64_t> hashes;
+        // Until the round is over (the pilot would then tap the popup and leave the scene).
         for (int frame = 0; frame < kFrames; ++frame) {
             pilot.BeforeFrame(world.engine());
             world.Step();
             hashes.push_back(FrameHash());
+            if (GameManager* round = GameManager::Instance();
+                round && round->roundState() == GameManager::RoundState::End) {
+                ended = true;
+                break;
+            }
         }
         EXPECT_FALSE(world.engine().fatalError()) << *world.engine().fatalError();
         return hashes;
@@ -82,6 +88,7 @@ public:
     }
 
     test::TestWorld world;
+    bool ended = false;
 };
 
 // The first frame at which two runs part, or -1.
@@ -96,9 +103,7 @@ TEST(DeterminismTest, ASeededRoundPlaysTheSameTwiceAndAfterAReload) {
     {
         Round round;
         first = round.Play();
-        ASSERT_NE(GameManager::Instance(), nullptr);
-        EXPECT_EQ(GameManager::Instance()->roundState(), GameManager::RoundState::End)
-            << "the test should cover a whole round; give it more frames";
+        EXPECT_TRUE(round.ended) << "the test should cover a whole round; give it more frames";
     }
     Round round;
     const std::vector<std::uint64_t> second = round.Play();

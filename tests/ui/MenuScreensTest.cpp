@@ -33,6 +33,18 @@ protected:
             std::filesystem::copy_file(shipped / file, world.assets().path() / file,
                                        std::filesystem::copy_options::overwrite_existing);
         }
+        // A bare loading scene: the popups' buttons go through it.
+        world.assets().Write("scenes/Loading.json", R"({"objects": [{"name": "Loading",
+            "components": [{"type": "Loading", "_loadTime": 0, "_firstLoadTime": 0}]}]})");
+    }
+    // After a popup's button: steps through the loading scene until a new game scene is up.
+    void ThroughLoading() {
+        Ref<GameManager> old(GameManager::Instance());
+        for (int frame = 0; frame < 600; ++frame) {
+            world.Step();
+            if (!old && GameManager::Instance() && world.engine().activeScene().name() == "Game") return;
+        }
+        FAIL() << "no new game scene after the loading scene";
     }
     // Loads "Game" with the shown level `fakeLevel` (2 or more: the menu waits for play).
     void LoadGame(int fakeLevel, int currentLevel = 0) {
@@ -142,7 +154,7 @@ TEST_F(MenuScreensTest, LosePopupCatchesInputOnlyOnceInThenReplaysTheSameLevel) 
     world.StepSeconds(0.4);
     Tap(*lose._restart);
     EXPECT_TRUE(world.engine().IsLoadingScene());
-    world.Step(2);
+    ThroughLoading();
     GameManager* next = GameManager::Instance();
     ASSERT_NE(next, nullptr);
     EXPECT_FALSE(Screen<LosePopup>().object().activeSelf()) << "a fresh scene, popups hidden";
@@ -158,7 +170,7 @@ TEST_F(MenuScreensTest, WinPopupGoesOnToTheStoredNextLevel) {
     world.StepSeconds(0.6);
     Tap(*Screen<WinPopup>()._next);
     ASSERT_TRUE(world.engine().IsLoadingScene());
-    world.Step(2);
+    ThroughLoading();
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_EQ(GameManager::Instance()->FakeCurrentLevel(), 6);
     EXPECT_EQ(Screen<MainMenuScreen>()._level->text, "6 Level");

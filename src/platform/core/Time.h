@@ -34,6 +34,11 @@ public:
     bool TakeFixedStep();
     void SetInFixedStep(bool on) { inFixedStep_ = on; }
 
+    // A freshly activated scene starts its fixed steps as a fresh game does: only this frame's
+    // time is owed, whatever the scene before it left over, so a round plays the same whatever
+    // came before it.
+    void RestartFixedSteps() { fixedAccumulator_ = deltaTime_; }
+
     void Reset() { *this = Time{}; }
 
 private:

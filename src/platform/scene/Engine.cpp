@@ -351,6 +351,7 @@ void Engine::ActivateScene(std::unique_ptr<Scene> scene) {
     ProcessDestroys();
     activeScene_ = std::move(scene);
     activeScene_->live_ = true;
+    time_.RestartFixedSteps();
     lifecycle_.WakeTrees(activeScene_->roots());
     OnSceneActivated.Raise(activeScene_->name());
 }
