@@ -197,7 +197,7 @@ TEST(PlayerTest, ADeadPlayerTouchingACoinLeavesIt) {
 
 // Crashes in Engine::Frame: the coin switches its own trigger off (Coin::Pickup) while the
 // physics step is reporting that very contact. Switched off until the trigger report is mended.
-TEST(PlayerTest, DISABLED_ACoinTouchedInGoCountsOnce) {
+TEST(PlayerTest, ACoinTouchedInGoCountsOnce) {
     PlayerRound p;
     p.r.Load(1, "", std::string(kInputs) + kCoinAndFinish);
     p.r.world.StepSeconds(4.1);

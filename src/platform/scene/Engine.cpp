@@ -87,15 +87,15 @@ void Engine::Frame(double realDelta) {
     lifecycle_.RunPendingBegins();
 
     // 3. Input and UI pointer events.
-    for (auto& system : systems_) system->Input(*this);
+    ForEachSystem([&](FrameSystem& system) { system.Input(*this); });
 
     // 4. Fixed physics steps: onPhysicsTick, then the world step and its contact reports. The
     // navigation crowd moves its agents first, so their colliders step where they now stand.
-    for (auto& system : systems_) system->BeforePhysics(*this);
+    ForEachSystem([&](FrameSystem& system) { system.BeforePhysics(*this); });
     while (time_.TakeFixedStep()) {
         time_.SetInFixedStep(true);
         lifecycle_.PhysicsTickAll();
-        for (auto& system : systems_) system->PhysicsStep(*this, time_.fixedDeltaTime());
+        ForEachSystem([&](FrameSystem& system) { system.PhysicsStep(*this, time_.fixedDeltaTime()); });
         time_.SetInFixedStep(false);
     }
 
@@ -106,11 +106,11 @@ void Engine::Frame(double realDelta) {
     routines_.ResumeFrameWaits();
     delayedCalls_.RunDue();
     tweens_->Update(time_.deltaTime(), time_.unscaledDeltaTime());
-    for (auto& system : systems_) system->AfterRoutines(*this);
+    ForEachSystem([&](FrameSystem& system) { system.AfterRoutines(*this); });
 
     // 7. onLateTick, rendering, end-of-frame routines, deferred destroys.
     lifecycle_.LateTickAll();
-    for (auto& system : systems_) system->Render(*this);
+    ForEachSystem([&](FrameSystem& system) { system.Render(*this); });
     routines_.ResumeEndOfFrame();
     ProcessDestroys();
     sound_->Update(time_.unscaledDeltaTime());

@@ -189,6 +189,13 @@ private:
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<SoundManager> sound_;
     std::unique_ptr<TweenService> tweens_;
+    // Systems may be added from inside a system's phase (the first particle system switched on
+    // during a physics report adds its runner): walk by index, so the list may grow meanwhile;
+    // a system added meanwhile joins the same walk, after the others.
+    template <typename F>
+    void ForEachSystem(F&& f) {
+        for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+    }
     std::vector<std::unique_ptr<FrameSystem>> systems_;
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
