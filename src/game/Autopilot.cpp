@@ -9,6 +9,8 @@
 #include "fighters/InputsManager.h"
 #include "fighters/Player.h"
 #include "platform/input/PointerEvent.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
@@ -27,7 +29,7 @@ namespace ps {
 namespace {
 
 constexpr int kFinger = 0;
-constexpr float kCoinReach = 3.5f;      // [m] a coin this close is worth the detour
+constexpr float kCoinReach = 1.5f;  // [m] a coin this close is worth the detour
 constexpr float kHammerClearance = 2.6f;  // [m] keep this far from a computer fighter
 constexpr float kBarrelClearance = 2.8f;  // [m] a barrel's blast reaches 2 m past its edge
 constexpr int kTapEvery = 20;           // frames between taps on a button
@@ -138,6 +140,9 @@ void Autopilot::Steer(Engine& engine) {
             const float d = glm::length(flat(prop->object().position() - at));
             if (d < best) best = d, goal = prop->object().position();
         }
+    // Around obstacles: head for the next turn of the walk there.
+    if (const NavMesh* mesh = NavigationWorld::Of(engine).mesh())
+        if (auto next = mesh->NextWaypoint(at, goal, {3.0f, 2.0f, 3.0f})) goal = *next;
     Vec3 wish = flat(goal - at);
     if (glm::length(wish) > 0.0f) wish = glm::normalize(wish);
     // Away from every computer fighter's hammer and every barrel that comes too close (the
@@ -161,7 +166,8 @@ void Autopilot::Steer(Engine& engine) {
     Vec2 axes(glm::dot(wish, right), glm::dot(wish, forward));
     if (glm::length(axes) > 0.0f) axes = glm::normalize(axes) * 0.9f;
 
-    const bool charged = player->_ultimate && player->_ultimate->Charge() >= 100.0f &&
+    // Half a bar starts a (shorter) tornado: worth it at once.
+    const bool charged = player->_ultimate && player->_ultimate->Charge() >= 50.0f &&
                          !player->_ultimate->enabled();
     if (pressed_ && charged && heldFrames_ > 2) {
         Release(engine);  // the release fires the tornado

@@ -109,7 +109,7 @@ void GameManager::onBegin() {
             gui->HideScreen<MainMenuScreen>();
             gui->ShowScreen<GameplayScreen>();
         }
-        StartRoutine(Countdown());
+        StartGame();
     }
     // The start interstitial: never on the very first start; the ad controller asks for it.
     if (StaticData::FirstLoad()) StaticData::SetFirstLoad(false);
@@ -132,6 +132,10 @@ void GameManager::KeepLevelInList() {
 }
 
 void GameManager::StartGame() {
+    // A double tap on play (the menu takes input while it fades out) would count down twice and
+    // start the round twice.
+    if (_countdownStarted || _roundState != RoundState::Prepare) return;
+    _countdownStarted = true;
     StartRoutine(Countdown());
 }
 
@@ -150,6 +154,9 @@ Routine GameManager::Countdown() {
         if (GameplayScreen* hud = Hud()) hud->SetCountdown(counter);
         if (counter < 0) break;
     }
+    // A round that ended during the countdown (the player fell, was struck) stays over: starting
+    // it now would put a dead player back on its feet.
+    if (_roundState != RoundState::Prepare) co_return;
     // A copy: a listener may add or free others while it hears the start.
     const std::vector<Ref<IGlobalListener>> listeners = _listeners;
     for (const Ref<IGlobalListener>& ref : listeners)

@@ -47,7 +47,8 @@ public:
     // Whether the last round end was a win (false before the end).
     bool won() const { return _won; }
 
-    // Starts the countdown (the main menu's play button).
+    // Starts the countdown (the main menu's play button); once per round: a second call while a
+    // countdown runs or after the round started does nothing.
     void StartGame();
     void AddListener(IGlobalListener* listener);
     // Ends the round once: level cleared, or the player died.
@@ -94,6 +95,7 @@ private:
     std::vector<std::pair<Ref<Character>, float>> _scores;
     std::vector<Ref<IGlobalListener>> _listeners;
     bool _scoreboardBound = false;
+    bool _countdownStarted = false;
     bool _won = false;
 };
 

@@ -58,6 +58,31 @@ TEST(GameManagerTest, CountdownShowsTwoOneStartOneSecondApartAndOnlyThenStartsTh
     EXPECT_TRUE(r.player()._characterInput->enabled());
 }
 
+// Mended: a second play tap during the menu's fade out starts no second countdown, and a round
+// that ended during the countdown (the player fell) is not started afterwards.
+TEST(GameManagerTest, TheRoundStartsOnceAndNeverAfterItEnded) {
+    {
+        RoundWorld r;
+        r.Load(3);
+        r.round().StartGame();  // the first level already counts down by itself
+        r.world.StepSeconds(4.5);
+        EXPECT_EQ(RoundJournal(), (Journal{"Red start (Prepare, countdown hidden)",
+                                           "Blue start (Prepare, countdown hidden)"}));
+        r.round().StartGame();
+        r.world.StepSeconds(4.5);
+        EXPECT_EQ(RoundJournal().size(), 2u) << "no second round start";
+    }
+    RoundWorld r;
+    r.Load(3);
+    r.world.StepSeconds(1.5);
+    r.player().GetDamage();  // dies during the countdown: the round is over, lost
+    ASSERT_EQ(r.round().roundState(), GameManager::RoundState::End);
+    r.world.StepSeconds(3.0);
+    EXPECT_EQ(r.round().roundState(), GameManager::RoundState::End);
+    EXPECT_TRUE(r.player().IsDead()) << "the countdown's end does not raise the dead";
+    for (const std::string& line : RoundJournal()) EXPECT_EQ(line.find("start"), std::string::npos) << line;
+}
+
 // Who leads when the round ends, and whether it is won: only a living, leading player wins.
 TEST(GameManagerTest, TheLeaderHearsTheEndAndOnlyALivingLeadingPlayerWins) {
     struct Case {

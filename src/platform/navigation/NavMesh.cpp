@@ -188,6 +188,39 @@ std::optional<Vec3> NavMesh::WalkEnd(const Vec3& from, const Vec3& to,
     return end;
 }
 
+std::optional<Vec3> NavMesh::NextWaypoint(const Vec3& from, const Vec3& to,
+                                          const Vec3& halfExtents) const {
+    NavPolyRef start = 0, goal = 0;
+    Vec3 startPoint, goalPoint;
+    if (!FindNearest(from, halfExtents, &start, &startPoint) ||
+        !FindNearest(to, halfExtents, &goal, &goalPoint))
+        return std::nullopt;
+    constexpr int kMaxPath = 256;
+    dtPolyRef path[kMaxPath];
+    int count = 0;
+    if (dtStatusFailed(query_->findPath(start, goal, &startPoint.x, &goalPoint.x, filter_.get(), path,
+                                        &count, kMaxPath)) ||
+        count == 0)
+        return std::nullopt;
+    Vec3 end = goalPoint;
+    if (path[count - 1] != goal &&
+        dtStatusFailed(query_->closestPointOnPoly(path[count - 1], &goalPoint.x, &end.x, nullptr)))
+        return std::nullopt;
+    constexpr int kCorners = 3;
+    float corners[kCorners * 3];
+    int cornerCount = 0;
+    if (dtStatusFailed(query_->findStraightPath(&startPoint.x, &end.x, path, count, corners, nullptr,
+                                                nullptr, &cornerCount, kCorners)) ||
+        cornerCount == 0)
+        return end;
+    // The first corner is the start itself; skip corners right underfoot.
+    for (int i = 0; i < cornerCount; ++i) {
+        const Vec3 corner(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+        if (glm::length(Vec2(corner.x - startPoint.x, corner.z - startPoint.z)) > 0.2f) return corner;
+    }
+    return end;
+}
+
 int NavMesh::tileCount() const {
     int n = 0;
     for (int i = 0; i < mesh_->getMaxTiles(); ++i) {

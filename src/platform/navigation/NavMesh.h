@@ -62,6 +62,9 @@ public:
     // searched within `halfExtents`): the point nearest `to` on the last polygon of the path, which
     // is short of `to` when the way is blocked. Empty when either end is off the mesh.
     std::optional<Vec3> WalkEnd(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const;
+    // The first turn of the shortest walk from `from` toward `to` (or its end when it runs
+    // straight): where to head now to get there around obstacles. Empty off the mesh.
+    std::optional<Vec3> NextWaypoint(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const;
 
     int tileCount() const;
     int polygonCount() const;
