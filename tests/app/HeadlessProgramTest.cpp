@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/prefs/PrefsStore.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -151,6 +152,42 @@ TEST(HeadlessProgram, ComputerFightersClearEveryLevel) {
         EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
         if (level == 4) EXPECT_EQ(Printed(RunProgram(args).output), Printed(run.output)) << "same seed, same round";
     }
+}
+
+// The pilot plays whole rounds through the real scenes: the same seed on a fresh data directory
+// prints the same lines; a later run on the same directory goes on from the level left stored.
+TEST(HeadlessProgram, AutoplayedRoundsRepeatAndTheNextRunGoesOnWhereTheLastStopped) {
+    ps::test::TempDir first, second;
+    const std::string args = "--headless --autoplay --rounds 3 --seed 4 --data-dir ";
+    const Result a = RunProgram(args + first.path().string());
+    const Result b = RunProgram(args + second.path().string());
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    ASSERT_EQ(b.exitCode, 0) << b.output;
+    const std::string lines = Printed(a.output);
+    EXPECT_EQ(lines, Printed(b.output));
+    std::istringstream in(lines);
+    int count = 0;
+    for (std::string line; std::getline(in, line); ++count) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.rfind("round " + std::to_string(count + 1) + ": level ", 0), 0u);
+        for (const char* part : {" (shown ", "), winner ", ", player ", ", best-ai ", ", coins "})
+            EXPECT_NE(line.find(part), std::string::npos) << part;
+        EXPECT_EQ(line.substr(line.size() - 2), " s");
+    }
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(a.output.find("[error]"), std::string::npos) << a.output;
+
+    int stored = 0;
+    {
+        auto prefs = ps::PrefsStore::Open(first.path());
+        ASSERT_TRUE(prefs);
+        stored = prefs->GetInt("fake_current_level", 1);
+    }
+    const Result next = RunProgram("--headless --autoplay --rounds 1 --seed 4 --data-dir " + first.path().string());
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_NE(next.output.find("round 1: level "), std::string::npos) << next.output;
+    EXPECT_NE(next.output.find("(shown " + std::to_string(stored) + ")"), std::string::npos)
+        << "stored " << stored << "\n" << next.output;
 }
 
 TEST(HeadlessProgram, LevelsThatDoNotExistAreRefused) {

@@ -197,6 +197,19 @@ TEST(WindowedProgram, ChineseLocaleFindsTheCjkFont) {
     EXPECT_TRUE(LinesWith(result.output, "[error]").empty()) << result.output;
 }
 
+// The whole way a player goes, in the window: the program with no scene starts at the loading
+// scene, which brings up the game; the pilot plays the round through the window's pointer path
+// until it ends.
+TEST(WindowedProgram, FromTheLoadingSceneToTheEndOfARound) {
+    if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
+    ps::test::TempDir dir;
+    const Result result = RunCommand(UnderXvfb(std::string(PROPSTORM_BINARY) +
+                                               " --autoplay --frames 1500 --data-dir " + dir.path().string()));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_GE(LinesWith(result.output, "GameManager: round over").size(), 1u) << result.output;
+    EXPECT_TRUE(LinesWith(result.output, "[error]").empty()) << result.output;
+}
+
 // A machine without a sound card: one line says so, and neither ALSA nor OpenAL Soft add theirs.
 TEST(WindowedProgram, StartsWithOneLineAboutSound) {
     if (!HaveXvfbRun())
