@@ -17,18 +17,6 @@
 
 namespace ps {
 
-const char* AdFormatName(AdFormat format) {
-    switch (format) {
-        case AdFormat::Interstitial:
-            return "interstitial";
-        case AdFormat::Banner:
-            return "banner";
-        case AdFormat::RewardedVideo:
-            return "rewarded video";
-    }
-    return "?";
-}
-
 namespace {
 
 bool IsTestDeviceId(const std::string& id) {
