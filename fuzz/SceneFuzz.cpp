@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "app/DemoDirector.h"
+#include "app/ArenaDirector.h"
 #include "game/GameTypes.h"
 #include "platform/core/Random.h"
 #include "platform/core/StaticState.h"

@@ -1,5 +1,7 @@
 #include "arena/ObjectPooler.h"
 
+#include "arena/Coin.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
 #include "platform/scene/Engine.h"
@@ -31,7 +33,30 @@ void ObjectPooler::onCreate() {
         return;
     }
     SharedInstance = this;
-    if (DDOL) engine().KeepAcrossLoads(object());
+    if (!DDOL) return;
+    engine().KeepAcrossLoads(object());
+    Ref<ObjectPooler> self(this);
+    _sceneToken = engine().OnSceneActivated.Subscribe([self](const std::string&) {
+        if (ObjectPooler* pool = self.get()) pool->TakeBackCopiesOut();
+    });
+}
+
+void ObjectPooler::TakeBackCopiesOut() {
+    std::vector<Ref<Poolable>> out;
+    for (SceneObject* group : object().children())
+        for (SceneObject* copy : group->children())
+            if (copy->activeSelf())
+                if (Poolable* poolable = copy->GetComponent<Poolable>()) out.emplace_back(poolable);
+    for (const Ref<Poolable>& ref : out) {
+        Poolable* poolable = ref.get();
+        if (!poolable) continue;
+        // A return it had asked for later must not reach it once it is out again.
+        for (const auto& component : poolable->object().components()) component->CancelAllInvokes();
+        if (Coin* coin = poolable->object().GetComponent<Coin>())
+            coin->ReturnToPool();
+        else
+            poolable->ReturnToPool();
+    }
 }
 
 void ObjectPooler::onBegin() {
@@ -41,6 +66,7 @@ void ObjectPooler::onBegin() {
 void ObjectPooler::onDestroyed() {
     // Nothing may reach a pooler that is gone.
     if (SharedInstance == this) SharedInstance = nullptr;
+    if (_sceneToken) engine().OnSceneActivated.Unsubscribe(_sceneToken);
 }
 
 // A stand-in's scene still hears that the pool is filled, once, as it would have from its own.

@@ -44,6 +44,10 @@ public:
     void onDestroyed() override;
     // Set when a kept pooler already existed at onCreate: this one stands aside.
     bool isStandIn() const { return _standIn; }
+    // Puts every copy that is out (active) back into the pool, as it would come back by itself:
+    // a coin gets its idle look back first. A kept pooler does this whenever a new scene becomes
+    // active, so nothing handed out in one round lies about in the next.
+    void TakeBackCopiesOut();
 
     static void Reflect(TypeBuilder<ObjectPooler>& t);
 
@@ -57,6 +61,7 @@ private:
     std::unordered_map<std::uint64_t, std::vector<Ref<Poolable>>> _pools;
     bool _filled = false;
     bool _standIn = false;
+    EventToken _sceneToken = 0;
 };
 
 }  // namespace ps

@@ -1,6 +1,7 @@
 #include "game/Autopilot.h"
 
 #include <limits>
+#include <vector>
 
 #include "ai/Ai.h"
 #include "arena/Barrel.h"
@@ -51,11 +52,17 @@ Button* VisibleButton() {
     return nullptr;
 }
 
-// The first intact barrel within `radius` of `at` (across the floor), or null.
-const Barrel* NearBarrel(Engine& engine, const Vec3& at, float radius) {
-    for (Barrel* barrel : engine.FindAll<Barrel>()) {
-        const Prop* prop = barrel->object().GetComponent<Prop>();
-        if (!prop || const_cast<Prop*>(prop)->IsDead()) continue;
+// The intact barrels.
+std::vector<const Barrel*> IntactBarrels(Engine& engine) {
+    std::vector<const Barrel*> out;
+    for (Barrel* barrel : engine.FindAll<Barrel>())
+        if (Prop* prop = barrel->object().GetComponent<Prop>(); prop && !prop->IsDead()) out.push_back(barrel);
+    return out;
+}
+
+// The first of `barrels` within `radius` of `at` (across the floor), or null.
+const Barrel* NearBarrel(const std::vector<const Barrel*>& barrels, const Vec3& at, float radius) {
+    for (const Barrel* barrel : barrels) {
         const Vec3 d = barrel->object().position() - at;
         if (glm::length(Vec2(d.x, d.z)) < radius) return barrel;
     }
@@ -121,6 +128,7 @@ void Autopilot::Steer(Engine& engine) {
         return;
     }
     const Vec3 at = player->object().position();
+    const std::vector<const Barrel*> barrels = IntactBarrels(engine);
     auto flat = [](Vec3 v) { return Vec3(v.x, 0.0f, v.z); };
 
     // Where to: a coin close by, else the nearest intact prop.
@@ -135,7 +143,7 @@ void Autopilot::Steer(Engine& engine) {
     if (best == std::numeric_limits<float>::max())
         for (Prop* prop : engine.FindAll<Prop>()) {
             if (prop->IsDead() || prop->object().GetComponent<Barrel>() ||
-                NearBarrel(engine, prop->object().position(), kBarrelClearance))
+                NearBarrel(barrels, prop->object().position(), kBarrelClearance))
                 continue;
             const float d = glm::length(flat(prop->object().position() - at));
             if (d < best) best = d, goal = prop->object().position();
@@ -155,7 +163,7 @@ void Autopilot::Steer(Engine& engine) {
     for (Ai* ai : engine.FindAll<Ai>()) keepClear(ai->object().position(), kHammerClearance);
     // A barrel in reach is a hard stop: the hammer strikes whatever is in front, and the blast
     // is wider than the hammer's reach. Walk straight away from it.
-    if (const Barrel* barrel = NearBarrel(engine, at, kBarrelClearance)) {
+    if (const Barrel* barrel = NearBarrel(barrels, at, kBarrelClearance)) {
         wish = flat(at - barrel->object().position());
         if (glm::length(wish) == 0.0f) wish = Vec3(0, 0, -1);
     }

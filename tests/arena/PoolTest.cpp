@@ -128,6 +128,27 @@ TEST_F(PoolTest, PoolerMarkedToSurviveLoadsKeepsItsCopies) {
     EXPECT_EQ(pool->object().FindChild("Coin")->children().size(), 2u);
 }
 
+// Mended: what the kept pool handed out in one scene comes back when the next one starts, so a
+// coin left lying in one round is not lying in the next level (nor do the copies pile up), and a
+// return it had asked for later cannot pull it out of the next round.
+TEST_F(PoolTest, ASceneChangeTakesBackEveryCopyTheKeptPoolHandedOut) {
+    world.LoadScene("Pool", R"({"objects": [{"name": "Pool", "components": [{"type": "ObjectPooler",
+        "DDOL": true, "itemsToPool": [{"objectToPool": {"prefab": "Coin"}, "amountToPool": 2},
+                                      {"objectToPool": {"prefab": "Effect"}, "amountToPool": 1}]}]}]})");
+    ObjectPooler* pool = ObjectPooler::SharedInstance;
+    SceneObject* coin = pool->QueueObject(Prefab("Coin"), Vec3(3, 0, 0), IdentityQuat());
+    SceneObject* effect = pool->QueueObject(Prefab("Effect"), Vec3(0.0f), IdentityQuat());
+    ASSERT_TRUE(coin && effect && coin->activeSelf() && effect->activeSelf());
+    coin->GetComponent<Poolable>()->Invoke("ReturnToPool", 2.0);
+    world.LoadScene("Other", R"({"objects": [{"name": "Nothing"}]})");
+    EXPECT_FALSE(coin->activeSelf());
+    EXPECT_FALSE(effect->activeSelf());
+    // Back in the free lists: handed out again next, and the old timer does not reach it.
+    EXPECT_EQ(pool->QueueObject(Prefab("Coin"), Vec3(0.0f), IdentityQuat()), coin);
+    world.StepSeconds(2.5);
+    EXPECT_TRUE(coin->activeSelf()) << "a return asked for in the last scene took it back";
+}
+
 TEST_F(PoolTest, TimeDestroyerReturnsPooledCopiesAndDestroysOthers) {
     ObjectPooler& pool = LoadPooler("[]", false);
     SceneObject* effect = Prefab("Effect");
