@@ -116,14 +116,14 @@ void WriteFile(const std::filesystem::path& relative, const json& content) {
 
 // Props stand one to a 2.8 m cell (about the shipped levels' density, 0.13 props per square metre),
 // shifted a little at random; fighters start on cell corners, between props, spread evenly.
-struct ArenaSpec {
+struct ArenaLayout {
     static constexpr float kCell = 2.8f;
     static constexpr float kMargin = 3.0f;  // free floor between the outer props and the walls
     int props = 80;
     int fighters = 6;
     int columns = 0;
 
-    ArenaSpec(int p, int f) : props(p), fighters(f) {
+    ArenaLayout(int p, int f) : props(p), fighters(f) {
         columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(p))));
     }
     int rows() const { return (props + columns - 1) / columns; }
@@ -168,33 +168,33 @@ json Box(const std::string& name, const Vec3& at, const Vec3& size, const json& 
 // prefabs before it is activated.
 constexpr int kPropsInFile = 1000;
 
-std::vector<Vec3> PropPositions(const ArenaSpec& spec) {
-    std::mt19937 random(static_cast<unsigned>(spec.props * 131 + spec.fighters));
+std::vector<Vec3> PropPositions(const ArenaLayout& layout) {
+    std::mt19937 random(static_cast<unsigned>(layout.props * 131 + layout.fighters));
     std::uniform_real_distribution<float> jitter(-0.35f, 0.35f);
     std::vector<Vec3> out;
-    for (int i = 0; i < spec.props; ++i) {
+    for (int i = 0; i < layout.props; ++i) {
         const float dx = jitter(random), dz = jitter(random);
-        out.push_back(spec.Corner(i % spec.columns, i / spec.columns) +
-                      Vec3(0.5f * ArenaSpec::kCell + dx, 0.0f, 0.5f * ArenaSpec::kCell + dz));
+        out.push_back(layout.Corner(i % layout.columns, i / layout.columns) +
+                      Vec3(0.5f * ArenaLayout::kCell + dx, 0.0f, 0.5f * ArenaLayout::kCell + dz));
     }
     return out;
 }
 
 // Writes prefabs/levels/<name>.json and scenes/<name>.json; returns the scene name.
-std::string WriteArena(const ArenaSpec& spec) {
-    const std::vector<Vec3> positions = PropPositions(spec);
+std::string WriteArena(const ArenaLayout& layout) {
+    const std::vector<Vec3> positions = PropPositions(layout);
     json props = json::array(), listed = json::array();
-    for (int i = 0; i < std::min(spec.props, kPropsInFile); ++i) {
+    for (int i = 0; i < std::min(layout.props, kPropsInFile); ++i) {
         const std::string id = fmt::format("prop {}", i + 1);
         const Vec3 at = positions[static_cast<std::size_t>(i)];
-        const char* kind = ArenaSpec::Kind(i);
+        const char* kind = ArenaLayout::Kind(i);
         props.push_back({{"id", id},
                          {"prefab", kind},
                          {"name", fmt::format("{} {}", kind, i + 1)},
                          {"position", Vec(at)}});
         if (std::string(kind) != "Barrel") listed.push_back(id);
     }
-    const float w = spec.width(), d = spec.depth();
+    const float w = layout.width(), d = layout.depth();
     const json wall = {0.55, 0.5, 0.45, 1};
     const json walls = json::array({
         Box("Wall North", {0, 0.4f, 0.5f * d + 0.2f}, {w + 0.8f, 0.8f, 0.4f}, wall),
@@ -202,12 +202,12 @@ std::string WriteArena(const ArenaSpec& spec) {
         Box("Wall East", {0.5f * w + 0.2f, 0.4f, 0}, {0.4f, 0.8f, d}, wall),
         Box("Wall West", {-0.5f * w - 0.2f, 0.4f, 0}, {0.4f, 0.8f, d}, wall),
     });
-    json spawns = json::array({{{"name", "Player Spawn"}, {"position", Vec(spec.Corner(0, 0))}}});
-    for (int i = 0; i < spec.fighters; ++i)
+    json spawns = json::array({{{"name", "Player Spawn"}, {"position", Vec(layout.Corner(0, 0))}}});
+    for (int i = 0; i < layout.fighters; ++i)
         spawns.push_back(
-            {{"name", fmt::format("Fighter Spawn {}", i + 1)}, {"position", Vec(spec.Spawn(i))}});
+            {{"name", fmt::format("Fighter Spawn {}", i + 1)}, {"position", Vec(layout.Spawn(i))}});
     const json level = {
-        {"name", spec.name()},
+        {"name", layout.name()},
         {"components", json::array({{{"type", "NavMeshSurface"}, {"collect", "Children"}},
                                     {{"type", "Level"}, {"_props", listed}}})},
         {"children", json::array({
@@ -225,11 +225,11 @@ std::string WriteArena(const ArenaSpec& spec) {
                          {{"name", "Spawns"}, {"children", spawns}},
                          {{"name", "Props"}, {"children", props}},
                      })}};
-    WriteFile(std::filesystem::path("prefabs/levels") / (spec.name() + ".json"), level);
+    WriteFile(std::filesystem::path("prefabs/levels") / (layout.name() + ".json"), level);
 
     // The game scene's pool holds 24 coins and 8 break effects for its three fighters; the bench
     // keeps that share per fighter.
-    const int share = (spec.fighters + 2) / 3;
+    const int share = (layout.fighters + 2) / 3;
     json objects = json::array({
         {{"id", "pool"},
          {"name", "ObjectPooler"},
@@ -239,15 +239,15 @@ std::string WriteArena(const ArenaSpec& spec) {
                                                       {"amountToPool", 24 * share}},
                                                      {{"objectToPool", {{"prefab", "BreakEffect"}}},
                                                       {"amountToPool", 8 * share}}})}}})}},
-        {{"id", "arena"}, {"prefab", "levels/" + spec.name()}, {"active", false}},
+        {{"id", "arena"}, {"prefab", "levels/" + layout.name()}, {"active", false}},
         {{"id", "levels"},
          {"name", "Levels"},
          {"components", json::array({{{"type", "LevelsController"},
                                       {"_levels", json::array({"arena"})},
                                       {"_testCurrentLevel", 0}}})}},
     });
-    for (int i = 0; i < spec.fighters; ++i) {
-        const Vec3 at = spec.Spawn(i);
+    for (int i = 0; i < layout.fighters; ++i) {
+        const Vec3 at = layout.Spawn(i);
         const float yaw = glm::degrees(std::atan2(-at.x, -at.z));  // facing the middle
         objects.push_back({{"id", fmt::format("fighter {}", i + 1)},
                            {"prefab", "Ai"},
@@ -255,8 +255,8 @@ std::string WriteArena(const ArenaSpec& spec) {
                            {"position", Vec(at)},
                            {"rotation", {0, yaw, 0}}});
     }
-    WriteFile(std::filesystem::path("scenes") / (spec.name() + ".json"), {{"objects", objects}});
-    return spec.name();
+    WriteFile(std::filesystem::path("scenes") / (layout.name() + ".json"), {{"objects", objects}});
+    return layout.name();
 }
 
 // --- the arena -----------------------------------------------------------------------------------
@@ -267,7 +267,7 @@ public:
     // `beforeLoad` may add frame systems that must run before the physics world's.
     // `beforeLoad` may add frame systems that must run before the physics world's. The arena warms
     // up (kWarmUpFrames frames) unless `warmUp` is false (the caller then does it).
-    Arena(const ArenaSpec& spec, const std::function<void(Engine&)>& beforeLoad = {},
+    Arena(const ArenaLayout& layout, const std::function<void(Engine&)>& beforeLoad = {},
           bool warmUp = true) {
         static const bool registered = [] {
             RegisterGameTypes();
@@ -276,8 +276,8 @@ public:
         }();
         (void)registered;
         static std::unordered_map<std::string, std::string> written;
-        std::string& scene = written[spec.name()];
-        if (scene.empty()) scene = WriteArena(spec);
+        std::string& scene = written[layout.name()];
+        if (scene.empty()) scene = WriteArena(layout);
 
         StaticState::ResetAll();
         engine_ = std::make_unique<Engine>(Engine::Config{AssetRoot()});
@@ -290,7 +290,7 @@ public:
             return;
         }
         LevelsController* levels = engine_->FindFirst<LevelsController>();
-        if (spec.props > kPropsInFile && !AddProps(spec, *levels)) return;
+        if (layout.props > kPropsInFile && !AddProps(layout, *levels)) return;
         levels->Init();
         engine_->Frame(kFrame);  // the level begins and hands its props to the fighters
         level_ = levels->currentLevel();
@@ -303,7 +303,7 @@ public:
             fighters_.push_back(fighter);
         }
         startProps_ = level_->propsAmount();
-        if (static_cast<int>(fighters_.size()) != spec.fighters || startProps_ <= 0) {
+        if (static_cast<int>(fighters_.size()) != layout.fighters || startProps_ <= 0) {
             error_ = fmt::format("{} fighters and {} counted props in the arena", fighters_.size(),
                                  startProps_);
             return;
@@ -319,23 +319,23 @@ public:
     }
     // The props beyond those in the level's file, copied from their prefabs into the level's
     // Props while it is inactive; the level then lists them as authoring would.
-    bool AddProps(const ArenaSpec& spec, LevelsController& levels) {
+    bool AddProps(const ArenaLayout& layout, LevelsController& levels) {
         Level* level = levels._levels.empty() ? nullptr : levels._levels.front().get();
         SceneObject* props = level ? level->object().FindChild("Props") : nullptr;
         if (!props) {
             error_ = "the level has no Props";
             return false;
         }
-        const std::vector<Vec3> positions = PropPositions(spec);
-        for (int i = kPropsInFile; i < spec.props; ++i) {
-            auto prefab = engine_->prefabs().Load(ArenaSpec::Kind(i));
+        const std::vector<Vec3> positions = PropPositions(layout);
+        for (int i = kPropsInFile; i < layout.props; ++i) {
+            auto prefab = engine_->prefabs().Load(ArenaLayout::Kind(i));
             if (!prefab) {
                 error_ = prefab.error();
                 return false;
             }
             SceneObject& copy = engine_->Instantiate(
                 **prefab, {.parent = props, .position = positions[static_cast<std::size_t>(i)]});
-            copy.SetName(fmt::format("{} {}", ArenaSpec::Kind(i), i + 1));
+            copy.SetName(fmt::format("{} {}", ArenaLayout::Kind(i), i + 1));
         }
         level->GetProps();
         return true;
@@ -441,9 +441,9 @@ Arena::Play RunRounds(benchmark::State& state, Make&& make, FrameFn&& frame, int
 }
 
 void ArenaFrame(benchmark::State& state) {
-    const ArenaSpec spec(80, 6);
+    const ArenaLayout layout(80, 6);
     const Arena::Play play = RunRounds(
-        state, [&] { return std::make_unique<Arena>(spec); },
+        state, [&] { return std::make_unique<Arena>(layout); },
         [](Arena& arena) {
             const auto t0 = Clock::now();
             arena.Frame();
@@ -1027,9 +1027,9 @@ struct ArenaWithMirror {
     std::unique_ptr<Arena> arena;
     std::string error;
 
-    explicit ArenaWithMirror(const ArenaSpec& spec) {
+    explicit ArenaWithMirror(const ArenaLayout& layout) {
         arena = std::make_unique<Arena>(
-            spec, [this](Engine& e) { raw->AddSystems(e); }, false);
+            layout, [this](Engine& e) { raw->AddSystems(e); }, false);
         error = arena->error();
         if (error.empty()) error = raw->AddCrowd(arena->engine());
         if (!error.empty()) return;
@@ -1046,8 +1046,8 @@ struct ArenaWithMirror {
 };
 
 void ArenaFrameRawLibraries(benchmark::State& state) {
-    const ArenaSpec spec(80, 6);
-    auto pair = std::make_unique<ArenaWithMirror>(spec);
+    const ArenaLayout layout(80, 6);
+    auto pair = std::make_unique<ArenaWithMirror>(layout);
     if (!pair->error.empty()) return state.SkipWithError(pair->error.c_str());
     double oursUs = 0, rawUs = 0;
     RawLibraries::Figures total;
@@ -1072,7 +1072,7 @@ void ArenaFrameRawLibraries(benchmark::State& state) {
             add(pair->raw->figures());
             play.Add(*pair->arena);
             pair.reset();
-            pair = std::make_unique<ArenaWithMirror>(spec);
+            pair = std::make_unique<ArenaWithMirror>(layout);
             if (!pair->error.empty()) return state.SkipWithError(pair->error.c_str());
         }
         const double ours = pair->raw->OursFrame(*pair->arena);
@@ -1120,9 +1120,9 @@ BENCHMARK(ArenaFrameRawLibraries)->UseManualTime()->Unit(benchmark::kMicrosecond
 // --- scaling -------------------------------------------------------------------------------------
 
 void ArenaFrameScaling(benchmark::State& state) {
-    const ArenaSpec spec(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const ArenaLayout layout(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const Arena::Play play = RunRounds(
-        state, [&] { return std::make_unique<Arena>(spec); },
+        state, [&] { return std::make_unique<Arena>(layout); },
         [](Arena& arena) {
             const auto t0 = Clock::now();
             arena.Frame();
@@ -1130,10 +1130,10 @@ void ArenaFrameScaling(benchmark::State& state) {
         },
         10);
     play.Report(state);
-    state.counters["floor_m"] = spec.width();
+    state.counters["floor_m"] = layout.width();
     state.counters["goal_us"] = 8000;
     state.SetLabel(fmt::format("{} props, {} fighters; goal <= 8 ms at 4000 props, 64 fighters",
-                               spec.props, spec.fighters));
+                               layout.props, layout.fighters));
 }
 BENCHMARK(ArenaFrameScaling)
     ->ArgsProduct({{80, 800, 4000}, {6, 24, 64}})

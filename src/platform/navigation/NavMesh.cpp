@@ -167,58 +167,46 @@ bool NavMesh::Covers(const Vec3& p, float tolerance) const {
            std::abs(nearest.y - p.y) <= tolerance;
 }
 
+bool NavMesh::FindWalk(const Vec3& from, const Vec3& to, const Vec3& halfExtents, Walk& walk) const {
+    NavPolyRef start = 0, goal = 0;
+    Vec3 goalPoint;
+    if (!FindNearest(from, halfExtents, &start, &walk.start) ||
+        !FindNearest(to, halfExtents, &goal, &goalPoint))
+        return false;
+    if (dtStatusFailed(query_->findPath(start, goal, &walk.start.x, &goalPoint.x, filter_.get(),
+                                        walk.polygons, &walk.count, Walk::kMaxPolygons)) ||
+        walk.count == 0)
+        return false;
+    // A blocked way ends on its last polygon, at the point nearest the goal.
+    walk.end = goalPoint;
+    return walk.polygons[walk.count - 1] == goal ||
+           dtStatusSucceed(query_->closestPointOnPoly(walk.polygons[walk.count - 1], &goalPoint.x,
+                                                      &walk.end.x, nullptr));
+}
+
 std::optional<Vec3> NavMesh::WalkEnd(const Vec3& from, const Vec3& to,
                                      const Vec3& halfExtents) const {
-    NavPolyRef start = 0, goal = 0;
-    Vec3 startPoint, goalPoint;
-    if (!FindNearest(from, halfExtents, &start, &startPoint) ||
-        !FindNearest(to, halfExtents, &goal, &goalPoint))
-        return std::nullopt;
-    constexpr int kMaxPath = 512;
-    dtPolyRef path[kMaxPath];
-    int count = 0;
-    if (dtStatusFailed(query_->findPath(start, goal, &startPoint.x, &goalPoint.x, filter_.get(), path,
-                                        &count, kMaxPath)) ||
-        count == 0)
-        return std::nullopt;
-    Vec3 end = goalPoint;
-    if (path[count - 1] != goal &&
-        dtStatusFailed(query_->closestPointOnPoly(path[count - 1], &goalPoint.x, &end.x, nullptr)))
-        return std::nullopt;
-    return end;
+    Walk walk;
+    if (!FindWalk(from, to, halfExtents, walk)) return std::nullopt;
+    return walk.end;
 }
 
 std::optional<Vec3> NavMesh::NextWaypoint(const Vec3& from, const Vec3& to,
                                           const Vec3& halfExtents) const {
-    NavPolyRef start = 0, goal = 0;
-    Vec3 startPoint, goalPoint;
-    if (!FindNearest(from, halfExtents, &start, &startPoint) ||
-        !FindNearest(to, halfExtents, &goal, &goalPoint))
-        return std::nullopt;
-    constexpr int kMaxPath = 256;
-    dtPolyRef path[kMaxPath];
-    int count = 0;
-    if (dtStatusFailed(query_->findPath(start, goal, &startPoint.x, &goalPoint.x, filter_.get(), path,
-                                        &count, kMaxPath)) ||
-        count == 0)
-        return std::nullopt;
-    Vec3 end = goalPoint;
-    if (path[count - 1] != goal &&
-        dtStatusFailed(query_->closestPointOnPoly(path[count - 1], &goalPoint.x, &end.x, nullptr)))
-        return std::nullopt;
+    Walk walk;
+    if (!FindWalk(from, to, halfExtents, walk)) return std::nullopt;
     constexpr int kCorners = 3;
     float corners[kCorners * 3];
     int cornerCount = 0;
-    if (dtStatusFailed(query_->findStraightPath(&startPoint.x, &end.x, path, count, corners, nullptr,
-                                                nullptr, &cornerCount, kCorners)) ||
-        cornerCount == 0)
-        return end;
+    if (dtStatusFailed(query_->findStraightPath(&walk.start.x, &walk.end.x, walk.polygons, walk.count,
+                                                corners, nullptr, nullptr, &cornerCount, kCorners)))
+        return walk.end;
     // The first corner is the start itself; skip corners right underfoot.
     for (int i = 0; i < cornerCount; ++i) {
         const Vec3 corner(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
-        if (glm::length(Vec2(corner.x - startPoint.x, corner.z - startPoint.z)) > 0.2f) return corner;
+        if (glm::length(Vec2(corner.x - walk.start.x, corner.z - walk.start.z)) > 0.2f) return corner;
     }
-    return end;
+    return walk.end;
 }
 
 int NavMesh::tileCount() const {

@@ -72,6 +72,17 @@ public:
     bool loadedFromCache() const { return fromCache_; }
 
 private:
+    // The shortest walk between the mesh points nearest `from` and `to`: its polygons, where it
+    // starts, and where it ends (short of `to` when the way is blocked).
+    struct Walk {
+        static constexpr int kMaxPolygons = 512;
+        NavPolyRef polygons[kMaxPolygons];
+        int count = 0;
+        Vec3 start{0.0f};
+        Vec3 end{0.0f};
+    };
+    bool FindWalk(const Vec3& from, const Vec3& to, const Vec3& halfExtents, Walk& walk) const;
+
     NavMesh(NavTileBuilder builder);
     tl::expected<void, std::string> PlaceTile(int x, int z);
     tl::expected<void, std::string> AddTileCopy(const std::vector<unsigned char>& data);
