@@ -186,7 +186,7 @@ std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entr
                                            const std::string& path, bool fromPrefab) {
     static const std::vector<std::string> known = {"id", "name", "active", "layer", "tag", "position",
                                                    "rotation", "scale", "components", "children", "prefab",
-                                                   "overrides"};
+                                                   "overrides", "siblingIndex"};
     for (const auto& [key, value] : entry.items()) {
         if (std::find(known.begin(), known.end(), key) == known.end())
             return context_.Error(Join(path, CutInput(key)), "unknown object field");
@@ -222,6 +222,13 @@ std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entr
         } else {
             return fail("layer", "expected a layer number from 0 to 31 or a layer name");
         }
+    }
+    // Children are appended after their parent's own (a prefab's) children; an index puts one
+    // among them, which for UI decides what is drawn over what.
+    if (const auto it = entry.find("siblingIndex"); it != entry.end()) {
+        const auto index = IntegerIn(*it, 0, limits::kObjectsPerFile);
+        if (!index) return fail("siblingIndex", "expected a whole number from 0 up");
+        object.SetSiblingIndex(static_cast<int>(*index));
     }
     if (const auto it = entry.find("position"); it != entry.end()) {
         Vec3 v;

@@ -41,6 +41,22 @@ protected:
     test::TestWorld world;
 };
 
+TEST_F(PrefabOverrideTest, AChildAddedToAnInstanceGoesWhereItsSiblingIndexSays) {
+    world.assets().Write("prefabs/Shelf.json", R"({"name": "Shelf",
+      "children": [{"name": "Back"}, {"name": "Front"}]})");
+    world.LoadScene("Room", R"({"objects": [
+      {"prefab": "Shelf", "name": "Placed", "children": [{"name": "Middle", "siblingIndex": 1}]},
+      {"prefab": "Shelf", "name": "Appended", "children": [{"name": "Last"}, {"name": "Far", "siblingIndex": 99}]}
+    ]})");
+    auto names = [&](const char* shelf) {
+        std::string out;
+        for (SceneObject* child : world.engine().FindObject(shelf)->children()) out += child->name() + " ";
+        return out;
+    };
+    EXPECT_EQ(names("Placed"), "Back Middle Front ");
+    EXPECT_EQ(names("Appended"), "Back Front Last Far ");
+}
+
 TEST_F(PrefabOverrideTest, OverridesReachComponentsAnywhereInTheInstanceAndOnlyThatInstance) {
     world.LoadScene("Room", R"({"objects": [
       {"prefab": "Box", "name": "Changed", "overrides": [

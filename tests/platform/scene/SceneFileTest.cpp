@@ -67,6 +67,7 @@ TEST_F(SceneFileTest, ErrorsNameTheFileAndTheField) {
         {R"({"objects": [{"position": [1, 2]}]})", "scenes/Bad.json: objects[0].position: expected an array of 3"},
         {R"({"objects": [{"prefab": "Missing"}]})", "prefabs/Missing.json: cannot open"},
         {R"({"objects": [{"layer": 40}]})", "scenes/Bad.json: objects[0].layer: expected a layer number"},
+        {R"({"objects": [{"siblingIndex": -1}]})", "scenes/Bad.json: objects[0].siblingIndex: expected a whole number"},
         {R"({"objects": [ {"name": "A"}, ]})",
          "scenes/Bad.json: line 1, column 30: objects[1]: malformed JSON: syntax error"},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "scenes/Bad.json: objects[0].colour: unknown object field"},
