@@ -48,7 +48,9 @@ public:
     }
 
 private:
-    // The next command, every field but its strings' storage as a new one has it.
+    // The next command, every field but the runs as a new one has it (the sprite name keeps its
+    // storage). The runs are left for the caller: assigning over them keeps their strings'
+    // storage, where clearing them first would free it.
     UiDrawCommand& Next(UiDrawCommand::Kind kind, const UiRect& rect, const Color& color) {
         if (used_ == out_.commands.size()) out_.commands.emplace_back();
         UiDrawCommand& cmd = out_.commands[used_++];
@@ -59,7 +61,6 @@ private:
         cmd.sprite.clear();
         cmd.fillAmount = 1.0f;
         cmd.fillMethod = UiFillMethod::Horizontal;
-        cmd.runs.clear();
         cmd.clip = UiDrawCommand{}.clip;
         return cmd;
     }
@@ -76,6 +77,7 @@ private:
         const bool plain = image.sprite.empty() && fill >= 1.0f;
         UiDrawCommand& cmd =
             Next(plain ? UiDrawCommand::Kind::Rect : UiDrawCommand::Kind::Image, rect, color);
+        cmd.runs.clear();
         cmd.cornerRadius = image.cornerRadius * scale;
         cmd.sprite.assign(image.sprite);
         cmd.fillAmount = fill;
