@@ -88,6 +88,10 @@ void RunPasses(benchmark::State& state, Engine& engine, Change change) {
     UiDrawData data;
     std::size_t commands = 0;
     std::uint64_t allocations = 0;
+    // The first pass builds the storage the later ones reuse; the figure is the steady pass.
+    LayoutRebuilder::RebuildAll(engine);
+    benchmark::DoNotOptimize(events.Raycast({300, 250}));
+    BuildDrawData(engine, data);
     test::AllocationCounter::Start();
     test::AllocationCounter::Stop();
     for (auto _ : state) {
