@@ -55,9 +55,8 @@ void Canvas::ForEachRootInDrawOrder(Visit&& visit) {
     const std::vector<Canvas*>& list = EnabledInOrder();
     const auto drawn = [](const Canvas& c) { return c.IsActiveAndEnabled() && c.IsRoot(); };
     // One sort order at a time from the lowest; within one, in enable order. The list is walked
-    // by index: a visit may disable canvases.
-    std::int64_t done =
-        std::numeric_limits<std::int64_t>::min();  // every sort order up to this one has been drawn
+    // by index: a visit may disable canvases. `done`: every sort order up to it has been drawn.
+    std::int64_t done = std::numeric_limits<std::int64_t>::min();
     for (;;) {
         bool found = false;
         std::int32_t next = 0;

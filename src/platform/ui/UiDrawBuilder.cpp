@@ -19,7 +19,8 @@ namespace {
 class Builder {
 public:
     explicit Builder(UiDrawData& out) : out_(out) {}
-    ~Builder() { out_.commands.resize(used_); }
+    // Drops the commands last frame had beyond this one's.
+    void Finish() { out_.commands.resize(used_); }
 
     void Visit(SceneObject& object, const RectFrame& frame, UiGroup::State state) {
         for (const auto& component : object.components())
@@ -106,6 +107,7 @@ void BuildDrawData(Engine&, UiDrawData& out) {
     Canvas::ForEachRootInDrawOrder([&](Canvas& canvas) {
         builder.Visit(canvas.object(), canvas.RootFrame(), UiGroup::State{});
     });
+    builder.Finish();
 }
 
 UiDrawData BuildDrawData(Engine& engine) {
