@@ -48,16 +48,15 @@ private:
 constexpr double kFrameTime = 1.0 / 60.0;
 constexpr int kCountedFrames = 120;
 
-// The whole frame as reached: 646 allocations in the 120 frames (seed 1). What is left, with
+// The whole frame as reached: 625 allocations in the 120 frames (seed 1). What is left, with
 // its sources (docs/performance.md keeps the list):
 // - 480, four a frame: Camera::Main collects every camera with Engine::FindAll to pick the main
 //   one, called by the player's input and by the navigation markers each frame;
 // - the rest comes with events of the round, not with the frame: pooled coins woken when a prop
-//   breaks (Lifecycle::Enable), the pool growing (Instantiate), the score table copied when a
-//   score changes (GameManager::Scores), a fighter's swing (MeleeWeapon::Attack) and animation
-//   events (AnimatorComponent::OnEvent's snapshot).
+//   breaks (Lifecycle::Enable), the pool growing (Instantiate) and a fighter's swing
+//   (MeleeWeapon::Attack's snapshots of its receivers).
 // The UI part must stay at zero.
-constexpr std::uint64_t kMaxFrameAllocations = 650;
+constexpr std::uint64_t kMaxFrameAllocations = 625;
 
 class SteadyRound : public ::testing::Test {
 protected:
