@@ -63,10 +63,10 @@ bool Uninteresting(const backward::ResolvedTrace& t) {
     const std::string& file = t.source.filename;
     const std::string& function = t.source.function.empty() ? t.object_function : t.source.function;
     if (function.empty()) return true;
-    for (const char* skip : {"/usr/include/", "AllocationCounter.cpp"})
+    for (const char* skip : {"/usr/include/", "AllocationCounter.cpp", "libsanitizer/"})
         if (file.find(skip) != std::string::npos) return true;
-    for (const char* skip :
-         {"ps::test::", "operator new", "std::", "__gnu_cxx::", "__libc_start", "_start"})
+    for (const char* skip : {"ps::test::", "operator new", "std::", "__gnu_cxx::", "__libc_start",
+                             "_start", "__interceptor_"})
         if (function.rfind(skip, 0) == 0) return true;
     return false;
 }
