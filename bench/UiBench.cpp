@@ -1,10 +1,17 @@
 // UI pass figure: a gameplay HUD (canvas, ten labels, six scoreboard rows of three labels and an
 // image each in a vertical layout, a button and a group); one pass = layouts + one pointer
 // raycast + draw-data build, as the UI systems run it each frame. Goal: <= 100 us per pass.
+// `allocs_per_pass` counts the heap allocations of a pass (the counting allocator of
+// tests/alloc); the steady HUD's goal is 0. UiPassTextChanging changes one label's text every
+// pass, as a running timer does.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <string>
 
+#include "alloc/AllocationCounter.h"
 #include "platform/core/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
@@ -74,23 +81,59 @@ void BuildHud(Engine& e) {
     pause.AddComponent<Button>();
 }
 
+// One UI pass as the UI systems run it; `change` runs before each pass, outside the count.
+template <typename Change>
+void RunPasses(benchmark::State& state, Engine& engine, Change change) {
+    UiEventSystem events(engine);
+    UiDrawData data;
+    std::size_t commands = 0;
+    std::uint64_t allocations = 0;
+    // The first pass builds the storage the later ones reuse; the figure is the steady pass.
+    LayoutRebuilder::RebuildAll(engine);
+    benchmark::DoNotOptimize(events.Raycast({300, 250}));
+    BuildDrawData(engine, data);
+    test::AllocationCounter::Start();
+    test::AllocationCounter::Stop();
+    for (auto _ : state) {
+        change();
+        test::AllocationCounter::Resume();
+        LayoutRebuilder::RebuildAll(engine);
+        benchmark::DoNotOptimize(events.Raycast({300, 250}));
+        BuildDrawData(engine, data);
+        test::AllocationCounter::Stop();
+        commands = data.commands.size();
+    }
+    allocations = test::AllocationCounter::Count();
+    state.counters["commands"] = static_cast<double>(commands);
+    state.counters["allocs_per_pass"] =
+        static_cast<double>(allocations) /
+        static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["goal_us"] = 100;
+}
+
 void BM_UiPass(benchmark::State& state) {
     Device::SetScreen(540, 960, 160);
     Engine engine;
     BuildHud(engine);
-    UiEventSystem events(engine);
-    UiDrawData data;
-    std::size_t commands = 0;
-    for (auto _ : state) {
-        LayoutRebuilder::RebuildAll(engine);
-        benchmark::DoNotOptimize(events.Raycast({300, 250}));
-        BuildDrawData(engine, data);
-        commands = data.commands.size();
-    }
-    state.counters["commands"] = static_cast<double>(commands);
-    state.counters["goal_us"] = 100;
-    state.SetLabel("one UI pass (layout + raycast + draw data); goal <= 100 us");
+    RunPasses(state, engine, [] {});
+    state.SetLabel("one UI pass (layout + raycast + draw data); goal <= 100 us, 0 allocations");
 }
 BENCHMARK(BM_UiPass)->Unit(benchmark::kMicrosecond);
+
+void BM_UiPassTextChanging(benchmark::State& state) {
+    Device::SetScreen(540, 960, 160);
+    Engine engine;
+    BuildHud(engine);
+    Label* timer = engine.FindObject("Label7")->GetComponent<Label>();
+    int seconds = 0;
+    char text[16];
+    RunPasses(state, engine, [&] {
+        std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60 % 60, seconds % 60);
+        ++seconds;
+        timer->text = text;
+    });
+    state.SetLabel("one UI pass with a timer label's text changed before it");
+}
+BENCHMARK(BM_UiPassTextChanging)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

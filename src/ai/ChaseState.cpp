@@ -53,13 +53,18 @@ void ChaseState::GetTarget() {
         return !receiver || receiver->IsDead();
     });
     const Vec3 from = object().position();
-    std::vector<std::pair<float, Ref<IDamageReceiver>>> keyed;
-    keyed.reserve(_damageReceivers.size());
-    for (const Ref<IDamageReceiver>& r : _damageReceivers)
-        keyed.emplace_back(Distance(from, r->Transform().position()), r);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) _damageReceivers[i] = keyed[i].second;
+    // Nearest first, ties in list order: a sort on (distance, place) orders as a stable sort on
+    // the distance would, without the stable sort's temporary buffer.
+    std::vector<std::pair<float, std::size_t>>& keyed = sortScratch_;
+    keyed.clear();
+    for (std::size_t i = 0; i < _damageReceivers.size(); ++i)
+        keyed.emplace_back(Distance(from, _damageReceivers[i]->Transform().position()), i);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+    });
+    sortedScratch_.clear();
+    for (const auto& [distance, i] : keyed) sortedScratch_.push_back(_damageReceivers[i]);
+    _damageReceivers.swap(sortedScratch_);
     if (!_damageReceivers.empty()) SetTarget(&_damageReceivers.front()->Transform());
 }
 

@@ -47,6 +47,9 @@ private:
     std::vector<Ref<IDamageReceiver>> _damageReceivers;
     Ref<NavMeshAgent> _agent;
     Ref<SceneObject> _target;
+    // GetTarget's keys (distance, place in the list), kept so a pass allocates nothing.
+    std::vector<std::pair<float, std::size_t>> sortScratch_;
+    std::vector<Ref<IDamageReceiver>> sortedScratch_;
 };
 
 }  // namespace ps

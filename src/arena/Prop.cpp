@@ -72,19 +72,30 @@ void Prop::Disable() {
     object().SetActive(false);
 }
 
+namespace {
+
+// Switches off the mesh renderers below `object`, the last child's subtree first (the order the
+// prop always hid its parts in), without collecting them.
+void HideParts(const SceneObject& object) {
+    const auto& children = object.children();
+    for (std::size_t i = children.size(); i-- > 0;) {
+        const SceneObject& child = *children[i];
+        for (const auto& component : child.components())
+            if (auto* part = dynamic_cast<MeshRenderer*>(component.get());
+                part && !part->IsDestroyed())
+                part->SetEnabled(false);
+        HideParts(child);
+    }
+}
+
+}  // namespace
+
 void Prop::HideMesh() {
     MeshRenderer* main = _mainMeshRenderer.get();
     if (!main) return;
     main->SetEnabled(false);
     // The parts of a composed mesh sit below the main renderer's object.
-    std::vector<SceneObject*> stack(main->object().children().begin(),
-                                    main->object().children().end());
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        for (MeshRenderer* part : o->GetComponents<MeshRenderer>()) part->SetEnabled(false);
-        for (SceneObject* child : o->children()) stack.push_back(child);
-    }
+    HideParts(main->object());
 }
 
 void Prop::SpawnEffect() {

@@ -56,9 +56,14 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
 
 GameManager::ScoreTable GameManager::Scores() const {
     ScoreTable table;
-    for (const auto& [fighter, score] : _scores)
-        if (Character* c = fighter.get()) table.emplace_back(c, score);
+    FillScores(table);
     return table;
+}
+
+void GameManager::FillScores(ScoreTable& out) const {
+    out.clear();
+    for (const auto& [fighter, score] : _scores)
+        if (Character* c = fighter.get()) out.emplace_back(c, score);
 }
 
 void GameManager::onCreate() {
@@ -169,8 +174,9 @@ void GameManager::OnScoreChanged(Character* owner, float value) {
     SortScores();
     if (!_scoreboardBound) return;
     if (GameplayScreen* hud = Hud()) {
-        const ScoreTable table = Scores();
-        hud->UpdateScoreboard(table);
+        FillScores(_hudTable);
+        hud->UpdateScoreboard(_hudTable);
+        _hudTable.clear();
     }
 }
 

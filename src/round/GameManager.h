@@ -44,6 +44,8 @@ public:
     RoundState roundState() const { return _roundState; }
     // The score table as it stands (fighters freed meanwhile left out).
     ScoreTable Scores() const;
+    // The same, written into `out` (cleared first).
+    void FillScores(ScoreTable& out) const;
     // Whether the last round end was a win (false before the end).
     bool won() const { return _won; }
 
@@ -93,6 +95,9 @@ private:
     std::int32_t _prevLevel = 0;
     RoundState _roundState = RoundState::Prepare;
     std::vector<std::pair<Ref<Character>, float>> _scores;
+    // The table handed to the HUD when a score changes; emptied after each use (it holds raw
+    // pointers), kept for its storage.
+    ScoreTable _hudTable;
     std::vector<Ref<IGlobalListener>> _listeners;
     bool _scoreboardBound = false;
     bool _countdownStarted = false;

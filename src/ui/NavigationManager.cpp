@@ -70,13 +70,17 @@ void NavigationManager::onTick() {
     // 3. Nearest first (stable: ties keep the previous order), then light only the first.
     if (_player) {
         const Vec3 from = _player->position();
+        // A sort on (distance, place) orders as a stable sort on the distance would, without
+        // the stable sort's temporary buffer: the tick allocates nothing.
         sortScratch_.clear();
-        for (const Ref<OffscreenIndicator>& marker : _targets)
-            sortScratch_.emplace_back(glm::distance(from, marker->object().position()),
-                                      marker.get());
-        std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < sortScratch_.size(); ++i) _targets[i] = sortScratch_[i].second;
+        for (std::size_t i = 0; i < _targets.size(); ++i)
+            sortScratch_.emplace_back(glm::distance(from, _targets[i]->object().position()), i);
+        std::sort(sortScratch_.begin(), sortScratch_.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+        });
+        sortedScratch_.clear();
+        for (const auto& [distance, i] : sortScratch_) sortedScratch_.push_back(_targets[i]);
+        _targets.swap(sortedScratch_);
     }
     for (std::size_t i = 0; i < _targets.size(); ++i) {
         const bool lit = i == 0;

@@ -40,7 +40,8 @@ public:
 private:
     static NavigationManager* _instance;
 
-    std::vector<std::pair<float, OffscreenIndicator*>> sortScratch_;
+    std::vector<std::pair<float, std::size_t>> sortScratch_;  // (distance, place in _targets)
+    std::vector<Ref<OffscreenIndicator>> sortedScratch_;
 };
 
 }  // namespace ps

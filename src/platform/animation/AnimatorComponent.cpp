@@ -160,11 +160,22 @@ void AnimatorComponent::OnStateEntered(const StateInfo& state) {
 }
 
 void AnimatorComponent::OnEvent(std::string_view op) {
-    // Snapshot: an operation may add components to this object.
-    std::vector<Component*> targets;
-    for (const auto& c : object().components()) targets.push_back(c.get());
+    // Snapshot: an operation may add components to this object. On the stack for the usual
+    // few, so an event allocates nothing.
+    constexpr std::size_t kInline = 16;
+    const auto& components = object().components();
+    const std::size_t count = components.size();
+    Component* inlined[kInline];
+    std::vector<Component*> more;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < kInline)
+            inlined[i] = components[i].get();
+        else
+            more.push_back(components[i].get());
+    }
     bool found = false;
-    for (Component* c : targets) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = i < kInline ? inlined[i] : more[i - kInline];
         if (c->IsDestroyed() || !c->type()) continue;
         if (const Operation* operation = c->type()->FindOperation(op)) {
             found = true;
@@ -190,7 +201,9 @@ void AnimatorComponent::SetBool(ParamId id, bool value) {
 bool AnimatorComponent::GetBool(std::string_view name) {
     return EnsureBound() && animator_->GetBool(name);
 }
-bool AnimatorComponent::GetBool(ParamId id) { return EnsureBound() && animator_->GetBool(id); }
+bool AnimatorComponent::GetBool(ParamId id) {
+    return EnsureBound() && animator_->GetBool(id);
+}
 void AnimatorComponent::SetInteger(std::string_view name, std::int32_t value) {
     if (EnsureBound()) animator_->SetInteger(name, value);
 }

@@ -21,6 +21,12 @@ std::vector<PointerEvent> PointerEvents::Drain() {
     return out;
 }
 
+void PointerEvents::DrainInto(std::vector<PointerEvent>& out) {
+    std::vector<PointerEvent>& queue = Queue();
+    out.insert(out.end(), queue.begin(), queue.end());
+    queue.clear();
+}
+
 std::size_t PointerEvents::Pending() { return Queue().size(); }
 
 }  // namespace ps

@@ -29,6 +29,9 @@ public:
     static void Push(const PointerEvent& event);
     // Everything pushed since the last drain, oldest first; the queue is left empty.
     static std::vector<PointerEvent> Drain();
+    // The same, appended to `out`; the queue keeps its storage, so draining every frame
+    // allocates nothing once it has grown.
+    static void DrainInto(std::vector<PointerEvent>& out);
     static std::size_t Pending();
 };
 

@@ -78,6 +78,10 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     return roots;
 }
 
+const std::vector<Canvas*>& Canvas::EnabledInOrder() {
+    return Enabled();
+}
+
 void Canvas::onEnabled() {
     auto& list = Enabled();
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/registry/TypeRegistry.h"
@@ -36,10 +37,38 @@ public:
 
     // Active root canvases in draw order (ascending sortOrder, stable).
     static std::vector<Canvas*> RootsInDrawOrder();
+    // Calls visit(Canvas&) for each of them in that order without building a list (the UI
+    // systems run it every frame). A canvas enabled during the walk may be left out.
+    template <typename Visit>
+    static void ForEachRootInDrawOrder(Visit&& visit);
 
     void onEnabled() override;
     void onDisabled() override;
     ~Canvas() override;
+
+private:
+    static const std::vector<Canvas*>& EnabledInOrder();
 };
+
+template <typename Visit>
+void Canvas::ForEachRootInDrawOrder(Visit&& visit) {
+    const std::vector<Canvas*>& list = EnabledInOrder();
+    const auto drawn = [](const Canvas& c) { return c.IsActiveAndEnabled() && c.IsRoot(); };
+    // One sort order at a time from the lowest; within one, in enable order. The list is walked
+    // by index: a visit may disable canvases. `done`: every sort order up to it has been drawn.
+    std::int64_t done = std::numeric_limits<std::int64_t>::min();
+    for (;;) {
+        bool found = false;
+        std::int32_t next = 0;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i]->sortOrder > done && (!found || list[i]->sortOrder < next) &&
+                drawn(*list[i]))
+                next = list[i]->sortOrder, found = true;
+        if (!found) return;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i]->sortOrder == next && drawn(*list[i])) visit(*list[i]);
+        done = next;
+    }
+}
 
 }  // namespace ps

@@ -3,8 +3,16 @@
 // measured with Ui::Measurer(). A raycast target only when raycastTarget is set (off by default,
 // so text on a button never hides the button). Main thread only; tweens that target a label
 // are killed when it is destroyed.
+//
+// The label keeps what it last built: its styled spans (built again when the text or the base
+// style, colour included, changed) and its laid-out runs for drawing and for layouts that ask its
+// height (laid out again when the spans, the box, the scale, the alignment, wrap or the text
+// measurer changed). The keys are compared with the fields on every call, so a field written
+// directly (scene data, a tween, game code) can never leave stale text behind, and a label that
+// did not change costs a few compares and no allocation.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,15 +46,42 @@ public:
     bool wrap = false;
     bool raycastTarget = false;
 
-    // The text as styled spans: one span here, split by tags in RichLabel.
-    virtual std::vector<StyledSpan> Spans() const;
-    // Lays the text out in a box of window pixels at `scale` pixels per canvas unit.
-    TextBlock Layout(const UiRect& box, float scale) const;
+    // The text as styled spans: one span here, split by tags in RichLabel. Valid until the
+    // next call after a change.
+    const std::vector<StyledSpan>& Spans() const;
+    // The text laid out in a box of window pixels at `scale` pixels per canvas unit. Valid until
+    // the next call.
+    const TextBlock& Layout(const UiRect& box, float scale) const;
     // Height of the laid-out text at `width` canvas units (for layouts that size to content).
     float PreferredHeight(float width) const;
 
 protected:
     TextStyle BaseStyle() const { return {color, fontSize, bold}; }
+    // Writes the styled spans of `text` into `out`, over what it holds.
+    virtual void BuildSpans(std::vector<StyledSpan>& out) const;
+
+private:
+    struct SpanCache {
+        std::string text;
+        TextStyle base;
+        std::vector<StyledSpan> spans;
+        std::uint64_t version = 0;  // 0: never built
+    };
+    struct LayoutCache {
+        std::uint64_t spans = 0, measurer = 0;  // versions laid out from (0: never)
+        UiRect box;
+        float scale = 0.0f;
+        UiAlignment alignment = UiAlignment::UpperLeft;
+        bool wrap = false;
+        TextBlock block;
+        bool Matches(const LayoutCache& key) const;
+    };
+    const TextBlock& LaidOut(LayoutCache& cache, const UiRect& box, float scale,
+                             UiAlignment alignment) const;
+
+    mutable SpanCache spans_;
+    mutable LayoutCache layout_;  // for drawing
+    mutable LayoutCache height_;  // for PreferredHeight
 };
 
 }  // namespace ps

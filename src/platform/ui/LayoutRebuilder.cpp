@@ -20,7 +20,7 @@ void LayoutRebuilder::ForceRebuild(RectTransform& rect) {
 }
 
 void LayoutRebuilder::RebuildAll(Engine&) {
-    for (Canvas* canvas : Canvas::RootsInDrawOrder()) RebuildTree(canvas->object());
+    Canvas::ForEachRootInDrawOrder([](Canvas& canvas) { RebuildTree(canvas.object()); });
 }
 
 }  // namespace ps

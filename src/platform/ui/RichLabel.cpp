@@ -2,8 +2,8 @@
 
 namespace ps {
 
-std::vector<StyledSpan> RichLabel::Spans() const {
-    return ParseRichText(text, BaseStyle());
+void RichLabel::BuildSpans(std::vector<StyledSpan>& out) const {
+    ParseRichText(text, BaseStyle(), out);
 }
 
 }  // namespace ps

@@ -9,7 +9,9 @@ namespace ps {
 class RichLabel : public Label {
 public:
     static void Reflect(TypeBuilder<RichLabel>& t) { ReflectFields(t); }
-    std::vector<StyledSpan> Spans() const override;
+
+protected:
+    void BuildSpans(std::vector<StyledSpan>& out) const override;
 };
 
 }  // namespace ps

@@ -53,8 +53,8 @@ Token ReadTag(std::string_view raw) {
     return t;
 }
 
-std::vector<Token> Tokenise(std::string_view text) {
-    std::vector<Token> tokens;
+void Tokenise(std::string_view text, std::vector<Token>& tokens) {
+    tokens.clear();
     std::size_t textStart = 0, i = 0;
     const auto flushText = [&](std::size_t end) {
         if (end > textStart)
@@ -81,12 +81,11 @@ std::vector<Token> Tokenise(std::string_view text) {
         i = close + 1;
     }
     flushText(text.size());
-    return tokens;
 }
 
 // Pairs each closing tag with the nearest open tag of its name; tags left over stay literal.
-void MatchTags(std::vector<Token>& tokens) {
-    std::vector<std::size_t> open;
+void MatchTags(std::vector<Token>& tokens, std::vector<std::size_t>& open) {
+    open.clear();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].kind == TokenKind::Open) {
             open.push_back(i);
@@ -128,17 +127,25 @@ std::optional<Color> ParseRichColor(std::string_view v) {
     return Color(channels[0], channels[1], channels[2], channels[3]) / 255.0f;
 }
 
-std::vector<StyledSpan> ParseRichText(std::string_view text, const TextStyle& base) {
-    std::vector<Token> tokens = Tokenise(text);
-    MatchTags(tokens);
-    std::vector<StyledSpan> spans;
-    std::vector<TextStyle> styles{base};
+void ParseRichText(std::string_view text, const TextStyle& base, std::vector<StyledSpan>& out) {
+    // Reused by every parse on this thread: parsing allocates only while these grow.
+    thread_local std::vector<Token> tokens;
+    thread_local std::vector<std::size_t> open;
+    thread_local std::vector<TextStyle> styles;
+    Tokenise(text, tokens);
+    MatchTags(tokens, open);
+    styles.assign(1, base);
+    std::size_t used = 0;  // spans of `out` in use; their strings keep their storage
     const auto append = [&](std::string_view piece) {
         if (piece.empty()) return;
-        if (!spans.empty() && spans.back().style == styles.back())
-            spans.back().text.append(piece);
-        else
-            spans.push_back({std::string(piece), styles.back()});
+        if (used > 0 && out[used - 1].style == styles.back()) {
+            out[used - 1].text.append(piece);
+            return;
+        }
+        if (used == out.size()) out.emplace_back();
+        StyledSpan& span = out[used++];
+        span.text.assign(piece);
+        span.style = styles.back();
     };
     for (const Token& t : tokens) {
         if (t.kind == TokenKind::Text || !t.matched) {
@@ -153,6 +160,12 @@ std::vector<StyledSpan> ParseRichText(std::string_view text, const TextStyle& ba
             styles.pop_back();
         }
     }
+    out.resize(used);
+}
+
+std::vector<StyledSpan> ParseRichText(std::string_view text, const TextStyle& base) {
+    std::vector<StyledSpan> spans;
+    ParseRichText(text, base, spans);
     return spans;
 }
 

@@ -2,6 +2,7 @@
 // <color=#rrggbb>..</color> (also #rrggbbaa and the names red, green, blue, white, black,
 // yellow, cyan, magenta, orange, grey/gray, purple) and <size=N>..</size> (N in canvas units).
 // A tag that is unknown, malformed or without its partner stays in the text literally.
+// The form that takes `out` writes over its spans in place (their strings keep their storage).
 // Pure functions; any thread.
 #pragma once
 
@@ -27,6 +28,7 @@ struct StyledSpan {
 };
 
 std::vector<StyledSpan> ParseRichText(std::string_view text, const TextStyle& base);
+void ParseRichText(std::string_view text, const TextStyle& base, std::vector<StyledSpan>& out);
 // "#rrggbb", "#rrggbbaa" or one of the colour names above.
 std::optional<Color> ParseRichColor(std::string_view value);
 

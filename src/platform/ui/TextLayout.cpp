@@ -15,11 +15,25 @@ struct Piece {
     bool lineBreak = false;
 };
 
+// A line of the block: its runs are out.runs[firstRun, end of the next line's firstRun).
 struct Line {
-    std::vector<UiTextRun> runs;
-    std::vector<std::size_t> spans;  // span of each run, to merge neighbours
+    std::size_t firstRun = 0;
+    std::size_t lastSpan = 0;  // span of the line's last run, to merge neighbours
     float width = 0, height = 0;
 };
+
+// Storage that every layout on this thread reuses, so laying text out allocates only while
+// these grow to the longest text seen.
+struct Scratch {
+    std::vector<Piece> pieces;
+    std::vector<Line> lines;
+    std::string piece;  // the piece being measured (the measurer takes a std::string)
+};
+
+Scratch& ThreadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
 
 // Cuts a span into words, spaces and wide glyphs (wrap on) or just at line breaks (wrap off).
 void Cut(std::string_view text, std::size_t span, bool wrap, std::vector<Piece>& out) {
@@ -50,12 +64,23 @@ void Cut(std::string_view text, std::size_t span, bool wrap, std::vector<Piece>&
 
 }  // namespace
 
-TextBlock LayoutText(const std::vector<StyledSpan>& spans, const UiRect& box, UiAlignment alignment,
-                     bool wrap, float scale, const TextMeasurer& measurer) {
-    std::vector<Piece> pieces;
+void LayoutText(const std::vector<StyledSpan>& spans, const UiRect& box, UiAlignment alignment,
+                bool wrap, float scale, const TextMeasurer& measurer, TextBlock& out) {
+    Scratch& scratch = ThreadScratch();
+    std::vector<Piece>& pieces = scratch.pieces;
+    std::vector<Line>& lines = scratch.lines;
+    pieces.clear();
     for (std::size_t s = 0; s < spans.size(); ++s) Cut(spans[s].text, s, wrap, pieces);
 
-    std::vector<Line> lines(1);
+    // Runs are written over out.runs in place (their strings keep their storage); `used` counts
+    // the ones in use, the rest are dropped at the end.
+    std::size_t used = 0;
+    const auto newRun = [&]() -> UiTextRun& {
+        if (used == out.runs.size()) out.runs.emplace_back();
+        return out.runs[used++];
+    };
+
+    lines.assign(1, Line{});
     float lastSize = spans.empty() ? 0.0f : spans.back().style.size * scale;
     for (const Piece& piece : pieces) {
         const TextStyle& style = spans[piece.span].style;
@@ -63,50 +88,66 @@ TextBlock LayoutText(const std::vector<StyledSpan>& spans, const UiRect& box, Ui
         lastSize = size;
         if (piece.lineBreak) {
             if (lines.back().height == 0)
-                lines.back().height = measurer.Measure("", size, style.bold).y;
-            lines.emplace_back();
+                lines.back().height = measurer.Measure({}, size, style.bold).y;
+            lines.push_back({used});
             continue;
         }
-        std::string text(piece.text);
-        const Vec2 extent = measurer.Measure(text, size, style.bold);
+        scratch.piece.assign(piece.text);
+        const Vec2 extent = measurer.Measure(scratch.piece, size, style.bold);
         Line* line = &lines.back();
-        if (wrap && !line->runs.empty() && line->width + extent.x > box.width) {
+        const bool lineEmpty = line->firstRun == used;
+        if (wrap && !lineEmpty && line->width + extent.x > box.width) {
             if (piece.space) continue;  // a space at a wrap point is dropped
-            lines.emplace_back();
+            lines.push_back({used});
             line = &lines.back();
         }
-        if (wrap && piece.space && line->runs.empty() && lines.size() > 1) continue;
+        if (wrap && piece.space && line->firstRun == used && lines.size() > 1) continue;
         line->height = std::max(line->height, extent.y);
-        if (!line->runs.empty() && line->spans.back() == piece.span) {
-            line->runs.back().text += text;
-            line->runs.back().x += extent.x;  // x holds the run's width until placement
+        if (line->firstRun != used && line->lastSpan == piece.span) {
+            UiTextRun& run = out.runs[used - 1];
+            run.text.append(piece.text);
+            run.x += extent.x;  // x holds the run's width until placement
         } else {
-            line->runs.push_back(
-                {std::move(text), style.color, size, style.bold, extent.x, extent.y});
-            line->spans.push_back(piece.span);
+            UiTextRun& run = newRun();
+            run.text.assign(piece.text);
+            run.color = style.color;
+            run.size = size;
+            run.bold = style.bold;
+            run.x = extent.x;
+            run.y = extent.y;
+            line->lastSpan = piece.span;
         }
         line->width += extent.x;
     }
-    if (lines.back().runs.empty() && lines.back().height == 0 && lastSize > 0)
-        lines.back().height = lines.size() > 1 ? measurer.Measure("", lastSize, false).y : 0.0f;
+    if (lines.back().firstRun == used && lines.back().height == 0 && lastSize > 0)
+        lines.back().height = lines.size() > 1 ? measurer.Measure({}, lastSize, false).y : 0.0f;
+    out.runs.resize(used);
 
-    TextBlock block;
+    out.size = Vec2(0.0f);
     for (const Line& line : lines) {
-        block.size.x = std::max(block.size.x, line.width);
-        block.size.y += line.height;
+        out.size.x = std::max(out.size.x, line.width);
+        out.size.y += line.height;
     }
-    float y = box.y + (box.height - block.size.y) * VerticalShare(alignment);
-    for (Line& line : lines) {
+    float y = box.y + (box.height - out.size.y) * VerticalShare(alignment);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const Line& line = lines[l];
+        const std::size_t end = l + 1 < lines.size() ? lines[l + 1].firstRun : used;
         float x = box.x + (box.width - line.width) * HorizontalShare(alignment);
-        for (UiTextRun& run : line.runs) {
+        for (std::size_t r = line.firstRun; r < end; ++r) {
+            UiTextRun& run = out.runs[r];
             const float width = run.x, height = run.y;
             run.x = x;
             run.y = y + line.height - height;
             x += width;
-            block.runs.push_back(std::move(run));
         }
         y += line.height;
     }
+}
+
+TextBlock LayoutText(const std::vector<StyledSpan>& spans, const UiRect& box, UiAlignment alignment,
+                     bool wrap, float scale, const TextMeasurer& measurer) {
+    TextBlock block;
+    LayoutText(spans, box, alignment, wrap, scale, measurer, block);
     return block;
 }
 

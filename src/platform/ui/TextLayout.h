@@ -1,7 +1,9 @@
 // Text layout: places styled spans in a box, line by line (breaking at '\n', and with wrap on,
 // before a word or wide glyph that would overflow), aligning each line and the block as asked.
 // Sizes are scaled by `scale` (window pixels per canvas unit) and measured with the given
-// measurer at that pixel size. Pure function; any thread the measurer allows.
+// measurer at that pixel size. The form that takes `out` writes over its runs in place, so
+// laying the same label out again allocates nothing once its storage has grown. Pure functions;
+// any thread the measurer allows.
 #pragma once
 
 #include <vector>
@@ -19,5 +21,7 @@ struct TextBlock {
 
 TextBlock LayoutText(const std::vector<StyledSpan>& spans, const UiRect& box, UiAlignment alignment,
                      bool wrap, float scale, const TextMeasurer& measurer);
+void LayoutText(const std::vector<StyledSpan>& spans, const UiRect& box, UiAlignment alignment,
+                bool wrap, float scale, const TextMeasurer& measurer, TextBlock& out);
 
 }  // namespace ps

@@ -10,9 +10,14 @@ namespace ps {
 
 namespace {
 
+std::uint64_t measurerVersion = 1;
+
 std::shared_ptr<const TextMeasurer>& Slot() {
     static std::shared_ptr<const TextMeasurer> slot;
-    static const bool registered = StaticState::Register([] { slot.reset(); });
+    static const bool registered = StaticState::Register([] {
+        slot.reset();
+        ++measurerVersion;
+    });
     (void)registered;
     return slot;
 }
@@ -21,6 +26,11 @@ std::shared_ptr<const TextMeasurer>& Slot() {
 
 void Ui::SetTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
     Slot() = std::move(measurer);
+    ++measurerVersion;
+}
+
+std::uint64_t Ui::MeasurerVersion() {
+    return measurerVersion;
 }
 
 const TextMeasurer& Ui::Measurer() {

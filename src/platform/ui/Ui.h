@@ -3,6 +3,7 @@
 // Install, which adds the UI frame systems to an engine. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/UiDrawData.h"
@@ -16,6 +17,8 @@ public:
     // Null restores the estimating measurer.
     static void SetTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);
     static const TextMeasurer& Measurer();
+    // Changes whenever the measurer is set or reset: text laid out with an older one is stale.
+    static std::uint64_t MeasurerVersion();
 
     // Adds the UiEventSystem (Input phase) and the UiRenderSystem (Render phase) unless present.
     static void Install(Engine& engine);

@@ -11,7 +11,8 @@ namespace ps {
 
 class Engine;
 
-// Fills `out` (cleared first; its storage is reused).
+// Fills `out` with this frame's commands, written over the ones it holds (their storage is
+// reused: drawing what the last build drew allocates nothing).
 void BuildDrawData(Engine& engine, UiDrawData& out);
 UiDrawData BuildDrawData(Engine& engine);
 

@@ -29,11 +29,21 @@ SceneObject* FindHandler(SceneObject* object) {
 template <typename Handler, typename Call>
 void Send(SceneObject* object, Call call) {
     if (!object || !object->activeInHierarchy()) return;
-    std::vector<Handler*> handlers;  // snapshot: a handler may add or remove components
+    // A snapshot (a handler may add or remove components), on the stack for the usual few.
+    constexpr std::size_t kInline = 8;
+    Handler* inlined[kInline];
+    std::vector<Handler*> more;
+    std::size_t count = 0;
     for (const auto& c : object->components())
         if (c->IsActiveAndEnabled())
-            if (auto* h = dynamic_cast<Handler*>(c.get())) handlers.push_back(h);
-    for (Handler* h : handlers) call(*h);
+            if (auto* h = dynamic_cast<Handler*>(c.get())) {
+                if (count < kInline)
+                    inlined[count] = h;
+                else
+                    more.push_back(h);
+                ++count;
+            }
+    for (std::size_t i = 0; i < count; ++i) call(i < kInline ? *inlined[i] : *more[i - kInline]);
 }
 
 }  // namespace
@@ -47,10 +57,22 @@ void UiEventSystem::InjectPointer(const PointerEvent& event) {
     queue_.push_back(event);
 }
 
+UiEventSystem::Press* UiEventSystem::FindPress(int pointerId) {
+    for (auto& [id, press] : presses_)
+        if (id == pointerId) return &press;
+    return nullptr;
+}
+
+void UiEventSystem::ErasePress(int pointerId) {
+    std::erase_if(presses_, [pointerId](const auto& entry) { return entry.first == pointerId; });
+}
+
 SceneObject* UiEventSystem::PressedBy(int pointerId) const {
-    const auto it = presses_.find(pointerId);
-    if (it == presses_.end()) return nullptr;
-    const Press& p = it->second;
+    const Press* found = nullptr;
+    for (const auto& [id, press] : presses_)
+        if (id == pointerId) found = &press;
+    if (!found) return nullptr;
+    const Press& p = *found;
     for (const Ref<SceneObject>* target : {&p.downTarget, &p.clickTarget, &p.dragTarget})
         if (SceneObject* object = target->get()) return object;
     return nullptr;
@@ -62,7 +84,7 @@ void UiEventSystem::Input(Engine& engine) {
         working_.swap(queue_);
     }
     // What the window queued (mouse and touch) joins what was injected directly.
-    for (const PointerEvent& event : PointerEvents::Drain()) working_.push_back(event);
+    PointerEvents::DrainInto(working_);
     if (working_.empty()) return;
     LayoutRebuilder::RebuildAll(engine);
     for (const PointerEvent& event : working_) Deliver(event);
@@ -73,17 +95,17 @@ void UiEventSystem::Deliver(const PointerEvent& event) {
     PointerEventData data;
     data.pointerId = event.pointerId;
     data.position = event.position;
-    auto it = presses_.find(event.pointerId);
+    Press* found = FindPress(event.pointerId);
 
     if (event.phase == PointerEvent::Phase::Down) {
-        if (it != presses_.end()) {  // a lost release: end the old press without a click
+        if (found) {  // a lost release: end the old press without a click
             PointerEventData lost = data;
-            lost.position = it->second.lastPosition;
-            lost.pressPosition = it->second.pressPosition;
-            lost.pressCamera = it->second.camera.get();
+            lost.position = found->lastPosition;
+            lost.pressPosition = found->pressPosition;
+            lost.pressCamera = found->camera.get();
             lost.pressed = PressedBy(event.pointerId);
-            const Press old = it->second;
-            presses_.erase(it);
+            const Press old = *found;
+            ErasePress(event.pointerId);
             Send<IPointerUpHandler>(old.upTarget.get(), [&](auto& h) { h.OnPointerUp(lost); });
         }
         SceneObject* hit = raycaster_.Raycast(event.position);
@@ -94,7 +116,7 @@ void UiEventSystem::Deliver(const PointerEvent& event) {
         press.clickTarget = FindHandler<IPointerClickHandler>(hit);
         press.pressPosition = press.lastPosition = event.position;
         press.camera = event.camera;
-        presses_[event.pointerId] = press;
+        presses_.emplace_back(event.pointerId, press);
         data.pressPosition = event.position;
         data.pressCamera = event.camera;
         data.hit = hit;
@@ -102,23 +124,24 @@ void UiEventSystem::Deliver(const PointerEvent& event) {
         Send<IPointerDownHandler>(press.downTarget.get(), [&](auto& h) { h.OnPointerDown(data); });
         return;
     }
-    if (it == presses_.end()) return;  // moves and releases of an unpressed pointer
-    Press press = it->second;
+    if (!found) return;  // moves and releases of an unpressed pointer
+    const Press press = *found;
     data.delta = event.position - press.lastPosition;
     data.pressPosition = press.pressPosition;
     data.pressCamera = press.camera.get();
     data.pressed = PressedBy(event.pointerId);
-    it->second.lastPosition = event.position;
+    found->lastPosition = event.position;
 
     if (event.phase == PointerEvent::Phase::Move) {
         Send<IDragHandler>(press.dragTarget.get(), [&](auto& h) { h.OnDrag(data); });
         return;
     }
-    presses_.erase(it);
+    ErasePress(event.pointerId);
     data.hit = raycaster_.Raycast(event.position);
     Send<IPointerUpHandler>(press.upTarget.get(), [&](auto& h) { h.OnPointerUp(data); });
     if (press.clickTarget && FindHandler<IPointerClickHandler>(data.hit) == press.clickTarget.get())
-        Send<IPointerClickHandler>(press.clickTarget.get(), [&](auto& h) { h.OnPointerClick(data); });
+        Send<IPointerClickHandler>(press.clickTarget.get(),
+                                   [&](auto& h) { h.OnPointerClick(data); });
 }
 
 }  // namespace ps

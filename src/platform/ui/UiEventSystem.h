@@ -7,7 +7,7 @@
 #pragma once
 
 #include <mutex>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -46,12 +46,15 @@ private:
     };
 
     void Deliver(const PointerEvent& event);
+    Press* FindPress(int pointerId);
+    void ErasePress(int pointerId);
 
     Engine& engine_;
     std::mutex queueMutex_;
     std::vector<PointerEvent> queue_;
     std::vector<PointerEvent> working_;
-    std::unordered_map<int, Press> presses_;
+    // Pointers held down, by id (a few at most; a list keeps its storage across presses).
+    std::vector<std::pair<int, Press>> presses_;
     UiRaycaster raycaster_;
 };
 

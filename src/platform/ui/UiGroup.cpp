@@ -23,8 +23,10 @@ UiGroup::State UiGroup::Combine(const State& parent) const {
 UiGroup::State UiGroup::EffectiveAt(const SceneObject& object) {
     State state;
     for (const SceneObject* o = &object; o; o = o->parent())
-        for (const UiGroup* group : o->GetComponents<UiGroup>())
-            if (group->enabled()) state = group->Combine(state);
+        for (const auto& component : o->components())
+            if (const auto* group = dynamic_cast<const UiGroup*>(component.get());
+                group && !group->IsDestroyed() && group->enabled())
+                state = group->Combine(state);
     return state;
 }
 

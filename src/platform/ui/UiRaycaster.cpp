@@ -23,8 +23,10 @@ bool IsRaycastTarget(const SceneObject& object) {
 }
 
 bool BlocksInput(const SceneObject& object) {
-    for (const UiGroup* group : object.GetComponents<UiGroup>())
-        if (group->enabled() && !group->catchesInput) return true;
+    for (const auto& component : object.components())
+        if (const auto* group = dynamic_cast<const UiGroup*>(component.get());
+            group && !group->IsDestroyed() && group->enabled() && !group->catchesInput)
+            return true;
     return false;
 }
 
@@ -40,13 +42,13 @@ void UiRaycaster::Collect(SceneObject& object, const RectFrame& parent) {
 
 SceneObject* UiRaycaster::Raycast(Vec2 window) {
     targets_.clear();
-    for (Canvas* canvas : Canvas::RootsInDrawOrder()) {
-        SceneObject& root = canvas->object();
-        if (BlocksInput(root)) continue;
-        const RectFrame frame = canvas->RootFrame();
+    Canvas::ForEachRootInDrawOrder([&](Canvas& canvas) {
+        SceneObject& root = canvas.object();
+        if (BlocksInput(root)) return;
+        const RectFrame frame = canvas.RootFrame();
         if (IsRaycastTarget(root)) targets_.push_back({&root, frame.ToWindow()});
         for (SceneObject* child : root.children()) Collect(*child, frame);
-    }
+    });
     for (auto it = targets_.rbegin(); it != targets_.rend(); ++it)
         if (it->rect.Contains(window.x, window.y)) return it->object;
     return nullptr;

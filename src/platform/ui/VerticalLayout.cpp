@@ -9,11 +9,6 @@ namespace ps {
 
 namespace {
 
-struct Child {
-    RectTransform* rect;
-    Vec2 size;
-};
-
 // The child's size inside a parent of `parentSize`, from its anchors and sizeDelta.
 Vec2 CurrentSize(const RectTransform& rect, Vec2 parentSize) {
     return (rect.anchorMax - rect.anchorMin) * parentSize + rect.sizeDelta;
@@ -27,8 +22,10 @@ float PreferredHeight(const SceneObject& object, Vec2 size) {
     return size.y;
 }
 
-std::vector<Child> Children(const SceneObject& object, Vec2 size, const VerticalLayout& layout) {
-    std::vector<Child> children;
+// Calls each(rect, size) for every child the layout places, in sibling order, with the size the
+// layout gives it. Walked twice by Apply (the total first), so nothing is collected.
+template <typename Each>
+void ForEachChild(const SceneObject& object, Vec2 size, const VerticalLayout& layout, Each each) {
     const float width = size.x - layout.padding.left - layout.padding.right;
     for (SceneObject* child : object.children()) {
         if (!child->activeSelf() || child->IsDestroyed()) continue;
@@ -37,9 +34,8 @@ std::vector<Child> Children(const SceneObject& object, Vec2 size, const Vertical
         Vec2 childSize = CurrentSize(*rect, size);
         if (layout.controlChildWidth) childSize.x = width;
         if (layout.controlChildHeight) childSize.y = PreferredHeight(*child, childSize);
-        children.push_back({rect, childSize});
+        each(*rect, childSize);
     }
-    return children;
 }
 
 float Sanitised(float v) {
@@ -67,9 +63,9 @@ float VerticalLayout::ContentHeight() const {
     const auto* own = GetComponent<RectTransform>();
     const Vec2 size = own ? own->rectSize() : Vec2(0.0f);
     float height = padding.top + padding.bottom;
-    const auto children = Children(object(), size, *this);
-    for (const Child& c : children) height += c.size.y;
-    if (!children.empty()) height += Sanitised(spacing) * static_cast<float>(children.size() - 1);
+    std::size_t count = 0;
+    ForEachChild(object(), size, *this, [&](RectTransform&, Vec2 s) { height += s.y, ++count; });
+    if (count > 0) height += Sanitised(spacing) * static_cast<float>(count - 1);
     return height;
 }
 
@@ -77,22 +73,21 @@ void VerticalLayout::Apply() {
     auto* own = GetComponent<RectTransform>();
     if (!own) return;
     const Vec2 size = own->rectSize();
-    const auto children = Children(object(), size, *this);
     const float gap = Sanitised(spacing);
     float total = 0;
-    for (const Child& c : children) total += c.size.y;
-    if (!children.empty()) total += gap * static_cast<float>(children.size() - 1);
+    std::size_t count = 0;
+    ForEachChild(object(), size, *this, [&](RectTransform&, Vec2 s) { total += s.y, ++count; });
+    if (count > 0) total += gap * static_cast<float>(count - 1);
     const float innerWidth = size.x - padding.left - padding.right;
     const float innerHeight = size.y - padding.top - padding.bottom;
     float y = padding.top + (innerHeight - total) * VerticalShare(childAlignment);
-    for (const Child& c : children) {
-        RectTransform& r = *c.rect;
-        const float x = padding.left + (innerWidth - c.size.x) * HorizontalShare(childAlignment);
+    ForEachChild(object(), size, *this, [&](RectTransform& r, Vec2 s) {
+        const float x = padding.left + (innerWidth - s.x) * HorizontalShare(childAlignment);
         r.anchorMin = r.anchorMax = Vec2(0.0f, 1.0f);
-        r.sizeDelta = c.size;
-        r.anchoredPosition = {x + r.pivot.x * c.size.x, -y - (1.0f - r.pivot.y) * c.size.y};
-        y += c.size.y + gap;
-    }
+        r.sizeDelta = s;
+        r.anchoredPosition = {x + r.pivot.x * s.x, -y - (1.0f - r.pivot.y) * s.y};
+        y += s.y + gap;
+    });
 }
 
 }  // namespace ps

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "UiTestSupport.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EstimatingTextMeasurer.h"
 #include "platform/ui/RichLabel.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UiDrawBuilder.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRenderSystem.h"
@@ -87,6 +92,121 @@ TEST_F(UiDrawBuilderTest, TheRenderPhaseRebuildsTheFramesDrawData) {
     label.text = "two";
     world.Step();
     EXPECT_EQ(current.commands[0].runs.at(0).text, "two");
+}
+
+// Measures every code point one em wide: a measurer other than the headless estimate.
+class EmMeasurer : public TextMeasurer {
+public:
+    Vec2 Measure(const std::string& text, float size, bool) const override {
+        float ems = 0;
+        for (std::size_t i = 0; i < text.size();) NextCodePoint(text, i), ems += 1;
+        return {ems * size, size};
+    }
+};
+
+void ExpectSameCommands(const UiDrawData& a, const UiDrawData& b) {
+    ASSERT_EQ(a.commands.size(), b.commands.size());
+    for (std::size_t i = 0; i < a.commands.size(); ++i) {
+        SCOPED_TRACE(i);
+        const UiDrawCommand &x = a.commands[i], &y = b.commands[i];
+        EXPECT_EQ(x.kind, y.kind);
+        EXPECT_EQ(x.color, y.color);
+        EXPECT_EQ(x.sprite, y.sprite);
+        EXPECT_EQ(x.fillAmount, y.fillAmount);
+        EXPECT_EQ(x.fillMethod, y.fillMethod);
+        EXPECT_EQ(x.cornerRadius, y.cornerRadius);
+        for (auto [r, s] : {std::pair{x.rect, y.rect}, std::pair{x.clip, y.clip}})
+            EXPECT_TRUE(r.x == s.x && r.y == s.y && r.width == s.width && r.height == s.height);
+        ASSERT_EQ(x.runs.size(), y.runs.size());
+        for (std::size_t k = 0; k < x.runs.size(); ++k) {
+            EXPECT_EQ(x.runs[k].text, y.runs[k].text);
+            EXPECT_EQ(x.runs[k].color, y.runs[k].color);
+            EXPECT_EQ(x.runs[k].size, y.runs[k].size);
+            EXPECT_EQ(x.runs[k].bold, y.runs[k].bold);
+            EXPECT_EQ(x.runs[k].x, y.runs[k].x);
+            EXPECT_EQ(x.runs[k].y, y.runs[k].y);
+        }
+    }
+}
+
+// Labels keep their laid-out text and the render system writes over last frame's commands; after
+// every kind of change the frame's draw data must be what a first build gives, with the label's
+// runs laid out afresh from its fields.
+TEST_F(UiDrawBuilderTest, KeptTextAndReusedCommandsFollowEveryChange) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    Image& badge = MakeImage("Badge", canvas.object(), {0, 300}, {200, 100});
+    badge.sprite = "coin";
+    badge.fillAmount = 0.5f;
+    RectTransform& rect = MakeRect("Title", canvas.object(),
+                                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 120}});
+    UiGroup& group = rect.object().AddComponent<UiGroup>();
+    auto& title = rect.object().AddComponent<RichLabel>();
+    title.text = "<b>Level</b> 12 of the long road";
+    title.wrap = true;
+    auto& score = MakeRect("Score", canvas.object(), {}).object().AddComponent<Label>();
+    score.text = "0";
+
+    const auto& current = world.engine().GetSystem<UiRenderSystem>()->Current();
+    const auto check = [&](const char* change) {
+        SCOPED_TRACE(change);
+        world.Step();
+        ExpectSameCommands(current, BuildDrawData(world.engine()));
+        const UiRect box = rect.pixelRect();
+        const float scale = canvas.scaleFactor() * std::abs(rect.object().localScale().y);
+        const TextBlock fresh =
+            LayoutText(ParseRichText(title.text, {title.color, title.fontSize, title.bold}), box,
+                       title.alignment, title.wrap, scale, Ui::Measurer());
+        for (const UiDrawCommand& c : current.commands)
+            if (c.kind == Kind::Text && c.rect.width == box.width && c.rect.x == box.x) {
+                ASSERT_EQ(c.runs.size(), fresh.runs.size());
+                for (std::size_t k = 0; k < c.runs.size(); ++k) {
+                    EXPECT_EQ(c.runs[k].text, fresh.runs[k].text);
+                    EXPECT_FLOAT_EQ(c.runs[k].x, fresh.runs[k].x);
+                    EXPECT_FLOAT_EQ(c.runs[k].y, fresh.runs[k].y);
+                    EXPECT_FLOAT_EQ(c.runs[k].size, fresh.runs[k].size);
+                    EXPECT_EQ(c.runs[k].color, fresh.runs[k].color * Color(1, 1, 1, group.alpha));
+                }
+            }
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"first frame", [] {}},
+        {"nothing", [] {}},
+        {"text", [&] { title.text = "<color=red>Level</color> 13"; }},
+        {"longer text", [&] { title.text = "Level 13 of the very long and winding road home"; }},
+        {"font size", [&] { title.fontSize = 60; }},
+        {"colour",
+         [&] {
+             title.color = {0.2f, 0.4f, 0.6f, 1};
+         }},
+        {"bold", [&] { title.bold = true; }},
+        {"alignment", [&] { title.alignment = UiAlignment::LowerRight; }},
+        {"wrap off", [&] { title.wrap = false; }},
+        {"box size",
+         [&] {
+             rect.sizeDelta = {250, 300};
+         }},
+        {"box position",
+         [&] {
+             rect.anchoredPosition = {40, -60};
+         }},
+        {"object scale",
+         [&] {
+             rect.object().SetLocalScale({2, 2, 1});
+         }},
+        {"window size", [&] { Device::SetScreen(720, 1280, 160); }},
+        {"measurer", [&] { Ui::SetTextMeasurer(std::make_shared<EmMeasurer>()); }},
+        {"group alpha", [&] { group.alpha = 0.5f; }},
+        {"image gone: later commands move up", [&] { badge.SetEnabled(false); }},
+        {"image back", [&] { badge.SetEnabled(true); }},
+        {"sprite and fill dropped", [&] { badge.sprite.clear(), badge.fillAmount = 1; }},
+        {"label emptied", [&] { score.text.clear(); }},
+        {"text shorter", [&] { title.text = "L"; }},
+        {"measurer reset", [&] { Ui::SetTextMeasurer(nullptr); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        check(name);
+    }
 }
 
 }  // namespace
