@@ -96,7 +96,7 @@ void AdOverlay::Draw(const IAdService& ads, int width, int height) {
     const auto ad = LayoutFullScreenAd(ads.FullScreen(), width, height);
     if (!ad) return;
     const float w = ad->panel.width, h = ad->panel.height;
-    list.AddRectFilled(Min(ad->panel), Max(ad->panel), IM_COL32(20, 24, 38, 250));
+    list.AddRectFilled(Min(ad->panel), Max(ad->panel), IM_COL32(20, 24, 38, 255));
     const float big = std::clamp(w * 0.08f, 16.0f, 64.0f), small = big * 0.5f;
     const ImU32 white = IM_COL32(255, 255, 255, 255), grey = IM_COL32(170, 178, 196, 255);
     Centred(list, font_, big, w, h * 0.38f, white, ad->title);
