@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "localization/LanguageCodes.h"
+#include "platform/ads/AdServiceSystem.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
@@ -78,6 +79,14 @@ void OpenSavedData(Engine& engine, const Options& options) {
     engine.SetPrefs(PrefsStore::Open(dataDir));
     // Analytics and the social SDK report to analytics.jsonl beside the preferences.
     PlatformServices::Install(engine, {.dataDir = dataDir});
+    // The local ad service: the shipped settings with the player's ads.json over them, its fills
+    // drawn from the run's seed so that a headless run repeats.
+    AdServiceSystem::InstallLocal(engine, dataDir, options.seed);
+}
+
+bool FullScreenAdUp(const Engine& engine) {
+    AdServiceSystem* ads = engine.GetSystem<AdServiceSystem>();
+    return ads && ads->service().FullScreen().has_value();
 }
 
 void LoadSounds(Engine& engine) {

@@ -21,8 +21,14 @@ std::unique_ptr<Engine> StartEngine(const Options& options);
 bool StoppedByFatalError(const Engine& engine);
 
 // Opens the preferences in the data directory (--data-dir, PROPSTORM_DATA_DIR or XDG) and
-// installs the outside services (analytics, social SDK, device) that report beside them.
+// installs the outside services (analytics, social SDK, device) that report beside them, and the
+// local ad service (shipped settings, <data dir>/ads.json over them, seeded with --seed). Call it
+// once, before the first scene is loaded.
 void OpenSavedData(Engine& engine, const Options& options);
+
+// True while an interstitial or rewarded video covers the game: nothing the player (or the
+// autopilot) does reaches the game then.
+bool FullScreenAdUp(const Engine& engine);
 
 // Synthesises the sound clips of assets/sounds; bad recipes are logged and skipped.
 void LoadSounds(Engine& engine);

@@ -87,7 +87,7 @@ int RunAutoplay(Engine& engine, const Options& options) {
     std::int32_t level = 0, shown = 0;
     int played = 0;
     while (played < options.rounds) {
-        pilot.BeforeFrame(engine);
+        if (!FullScreenAdUp(engine)) pilot.BeforeFrame(engine);  // nobody taps through an ad
         engine.Frame(kFrameTime);
         if (StoppedByFatalError(engine)) return 2;
         const double now = engine.time().time();
@@ -150,7 +150,7 @@ int RunHeadless(const Options& options) {
     std::optional<Autopilot> pilot;
     if (options.autoplay) pilot.emplace();
     for (int frame = 0; frame < options.frames; ++frame) {
-        if (pilot) pilot->BeforeFrame(engine);
+        if (pilot && !FullScreenAdUp(engine)) pilot->BeforeFrame(engine);
         engine.Frame(kFrameTime);
         if (StoppedByFatalError(engine)) return 2;
     }

@@ -17,6 +17,7 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include "app/AdOverlay.h"
 #include "app/DevOverlay.h"
 #include "app/GlWindow.h"
 #include "app/GameStart.h"
@@ -26,6 +27,7 @@
 #include "app/UiFonts.h"
 #include "app/UiRenderer.h"
 #include "app/UiSample.h"
+#include "platform/ads/AdServiceSystem.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
@@ -125,6 +127,8 @@ int RunWindowed(const Options& options) {
     MeasurerInstall install(&measurer);
     UiRenderer ui(fonts.ui);
     DevOverlay overlay;
+    AdOverlay adOverlay(fonts.ui);
+    IAdService& ads = engine.GetSystem<AdServiceSystem>()->service();  // OpenSavedData installed it
     SdlInput input;
     std::optional<Autopilot> pilot;
     if (options.autoplay) pilot.emplace();
@@ -165,13 +169,14 @@ int RunWindowed(const Options& options) {
                 if (event.key.keysym.sym == SDLK_F1) overlay.Toggle();
                 if (event.key.keysym.sym == SDLK_ESCAPE) running = false;
             }
+            if (adOverlay.Handle(event, ads)) continue;  // under a full-screen ad: the ad's
             const bool onOverlay = event.type == SDL_MOUSEBUTTONDOWN &&
                                    overlay.Covers(static_cast<float>(event.button.x),
                                                   static_cast<float>(event.button.y));
             input.Handle(event, engine, onOverlay);
         }
         input.EndEvents(static_cast<float>(delta));
-        if (pilot) pilot->BeforeFrame(engine);
+        if (pilot && !FullScreenAdUp(engine)) pilot->BeforeFrame(engine);
 
         engine.Frame(delta);
         if (StoppedByFatalError(engine)) {
@@ -190,6 +195,7 @@ int RunWindowed(const Options& options) {
         if (options.uiSample)
             ui.Draw(BuildUiSample(Device::ScreenWidth(), Device::ScreenHeight(),
                                   static_cast<float>(engine.time().time()), measurer));
+        adOverlay.Draw(ads, width, height);
         overlay.Draw(engine, renderer->drawnLastFrame());
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

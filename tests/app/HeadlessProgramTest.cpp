@@ -190,6 +190,34 @@ TEST(HeadlessProgram, AutoplayedRoundsRepeatAndTheNextRunGoesOnWhereTheLastStopp
         << "stored " << stored << "\n" << next.output;
 }
 
+// The program runs with the local ad service, set up from the player's ads.json: with short ads
+// the pilot still plays its rounds, a seed repeats them, and a bad file names itself and the
+// field and changes nothing else.
+TEST(HeadlessProgram, RoundsRunWithTheAdServiceAndThePlayersAdSettings) {
+    constexpr const char* kQuickAds =
+        R"({"initLatency": 0.1, "loadLatency": 0.2, "showLength": 0.5, "closeDelay": 0.1})";
+    ps::test::TempDir first, second, bad;
+    first.Write("ads.json", kQuickAds);
+    second.Write("ads.json", kQuickAds);
+    bad.Write("ads.json", R"({"showLength": -3})");
+    const std::string args = "--headless --autoplay --rounds 2 --seed 9 --data-dir ";
+    const Result a = RunProgram(args + first.path().string());
+    const Result b = RunProgram(args + second.path().string());
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    ASSERT_EQ(b.exitCode, 0) << b.output;
+    EXPECT_NE(a.output.find("round 2: level "), std::string::npos) << a.output;
+    EXPECT_EQ(Printed(a.output), Printed(b.output));
+    EXPECT_EQ(a.output.find("[error]"), std::string::npos) << a.output;
+
+    const Result c =
+        RunProgram("--headless --autoplay --rounds 1 --seed 9 --data-dir " + bad.path().string());
+    EXPECT_EQ(c.exitCode, 0) << c.output;
+    EXPECT_NE(c.output.find((bad.path() / "ads.json").string() + ": showLength: expected a number"),
+              std::string::npos)
+        << c.output;
+    EXPECT_NE(c.output.find("round 1: level "), std::string::npos) << c.output;
+}
+
 TEST(HeadlessProgram, LevelsThatDoNotExistAreRefused) {
     ps::test::TempDir data;
     const Result beyond = RunProgram("--headless --level 7 --data-dir " + data.path().string());

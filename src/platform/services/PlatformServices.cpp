@@ -1,5 +1,6 @@
 #include "platform/services/PlatformServices.h"
 
+#include "platform/ads/AdServiceSystem.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/scene/Engine.h"
 
@@ -26,7 +27,7 @@ PlatformServices& PlatformServices::Install(Engine& engine, Config config) {
     if (PlatformServices* installed = engine.GetSystem<PlatformServices>()) {
         installed->state_.reset();
         installed->state_ = std::make_unique<State>(config);
-        installed->shown_ = true;
+        installed->pausedBy_ = 0;
         return *installed;
     }
     return engine.AddSystem<PlatformServices>(engine, std::move(config));
@@ -37,9 +38,12 @@ PlatformServices& PlatformServices::Of(Engine& engine) {
     return engine.AddSystem<PlatformServices>(engine, Config{});
 }
 
-void PlatformServices::SetGameShown(bool shown) {
-    if (shown == shown_) return;
-    shown_ = shown;
+void PlatformServices::SetPaused(PauseReason reason, bool paused) {
+    const bool wasShown = gameShown();
+    pausedBy_ =
+        static_cast<std::uint8_t>(paused ? (pausedBy_ | Bit(reason)) : (pausedBy_ & ~Bit(reason)));
+    const bool shown = gameShown();
+    if (shown == wasShown) return;
     // Sound follows at the same point of the frame as the SDK's callback.
     state_->mailbox.Post([this, shown] {
         if (shown)
@@ -50,7 +54,11 @@ void PlatformServices::SetGameShown(bool shown) {
     state_->social->SetGameShown(shown);
 }
 
-void PlatformServices::Input(Engine&) {
+void PlatformServices::Input(Engine& engine) {
+    // A full-screen ad covers the game as an ad's activity covers an app on a phone, and pauses
+    // it the same way; what changes here is drained at once.
+    if (AdServiceSystem* ads = engine.GetSystem<AdServiceSystem>())
+        SetPaused(PauseReason::FullScreenAd, ads->service().FullScreen().has_value());
     state_->mailbox.Drain();
 }
 

@@ -3,6 +3,12 @@
 // system: in phase 3 ("Input") of every frame it drains the mailbox, so SDK callbacks and the
 // window's hidden/shown changes run at that point, before the fixed steps and onTick.
 //
+// It also keeps the app's pause, as a phone's lifecycle does: the game stands still (every sound
+// paused, and the social SDK's hide-game callback told, which sets the game time scale to 0)
+// while any reason holds — the window minimised or hidden, or a full-screen ad covering the game
+// — and goes on when the last reason goes. Each frame before the drain it asks the engine's ad
+// service (if installed) whether an interstitial or rewarded video is on screen.
+//
 // Life cycle: the program installs it once at start-up with the data directory (GameStart);
 // a test installs its own with a data directory and failures of its choice. Components reach it
 // through PlatformServices::Of(engine), which installs in-memory services (events kept in
@@ -12,6 +18,7 @@
 // what the members' own headers allow.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -23,6 +30,12 @@
 #include "platform/services/SocialSdk.h"
 
 namespace ps {
+
+// Why the game is paused; several may hold at once.
+enum class PauseReason : std::uint8_t {
+    WindowHidden = 1 << 0,  // the front end: minimised or hidden
+    FullScreenAd = 1 << 1,  // an interstitial or rewarded video is on screen
+};
 
 class PlatformServices final : public FrameSystem {
 public:
@@ -47,10 +60,16 @@ public:
     EventLog& events() { return *state_->events; }
     MainThreadMailbox& mailbox() { return state_->mailbox; }
 
+    // Sets or clears one reason to pause. When the game goes from shown to paused (the first
+    // reason) or back (the last one cleared), every sound is paused or resumed from the next
+    // drain on, and the social SDK tells the game through its hide-game callback. Repeats, and
+    // a second reason while paused, change nothing.
+    void SetPaused(PauseReason reason, bool paused);
+    bool IsPaused(PauseReason reason) const { return (pausedBy_ & Bit(reason)) != 0; }
+    // No reason holds.
+    bool gameShown() const { return pausedBy_ == 0; }
     // The front end: the window was minimised or hidden (false), or restored or shown (true).
-    // From the next drain on, every sound is paused while hidden (and resumed after), and the
-    // social SDK tells the game through its hide-game callback. Repeats change nothing.
-    void SetGameShown(bool shown);
+    void SetGameShown(bool shown) { SetPaused(PauseReason::WindowHidden, !shown); }
 
     void Input(Engine& engine) override;
 
@@ -65,9 +84,11 @@ private:
         std::unique_ptr<ISocialSdk> social;
     };
 
+    static std::uint8_t Bit(PauseReason reason) { return static_cast<std::uint8_t>(reason); }
+
     Engine& engine_;
     std::unique_ptr<State> state_;
-    bool shown_ = true;
+    std::uint8_t pausedBy_ = 0;  // PauseReason bits
 };
 
 }  // namespace ps
