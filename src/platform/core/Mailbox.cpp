@@ -16,7 +16,7 @@ bool Mailbox::Poster::Post(Action action) const {
 Mailbox::Mailbox() : state_(std::make_shared<State>()) {}
 
 Mailbox::~Mailbox() {
-    std::deque<Action> dropped;
+    std::vector<Action> dropped;
     {
         std::lock_guard lock(state_->mutex);
         state_->open = false;
@@ -26,17 +26,21 @@ Mailbox::~Mailbox() {
 }
 
 std::size_t Mailbox::Drain() {
-    std::deque<Action> batch;
+    if (draining_) return 0;
     {
         std::lock_guard lock(state_->mutex);
-        batch.swap(state_->queue);
+        batch_.swap(state_->queue);  // the queue gets back last drain's emptied storage
     }
-    for (Action& action : batch) action();
-    return batch.size();
+    draining_ = true;
+    for (Action& action : batch_) action();
+    draining_ = false;
+    const std::size_t ran = batch_.size();
+    batch_.clear();
+    return ran;
 }
 
 void Mailbox::Clear() {
-    std::deque<Action> dropped;
+    std::vector<Action> dropped;
     std::lock_guard lock(state_->mutex);
     dropped.swap(state_->queue);
 }

@@ -9,10 +9,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace ps {
 
@@ -45,7 +45,8 @@ public:
 
     // Runs every action posted before the call, in post order, and returns how many ran.
     // Actions posted meanwhile (by a running action or another thread) wait for the next drain,
-    // so one drain does bounded work. An action must not throw.
+    // so one drain does bounded work. An action must not throw. A drain called from inside a
+    // running action does nothing. Drains reuse their storage: a steady frame allocates nothing.
     std::size_t Drain();
     // Drops the queued actions unrun.
     void Clear();
@@ -54,10 +55,12 @@ public:
 private:
     struct State {
         std::mutex mutex;
-        std::deque<Action> queue;
+        std::vector<Action> queue;
         bool open = true;
     };
     std::shared_ptr<State> state_;
+    std::vector<Action> batch_;  // the drain's half of a double buffer; owner's thread only
+    bool draining_ = false;
 };
 
 }  // namespace ps
