@@ -5,6 +5,8 @@
 #include "platform/ads/AdSettings.h"
 #include "support/LogCapture.h"
 
+#include <thread>
+
 namespace ps {
 namespace {
 
@@ -25,12 +27,19 @@ TEST(RewardedAdsTest, AVideoRewardedAndClosedInOneFrameFinishesOnce) {
     AdsWorld w(With([](AdSettings& s) { s.faults.rewardedOrder = RewardedOrder::Together; }));
     w.Start();
     AdsWorld::Heard heard;
-    w.Ask(heard);
+    std::thread::id resultThread;
+    w.rewarded().ShowRewardedVideo(
+        [&](ShowResult r) {
+            resultThread = std::this_thread::get_id();
+            heard.any()(r);
+        },
+        heard.say("success"), heard.say("failed"), heard.say("skipped"));
     EXPECT_TRUE(w.rewarded().videoIsRequested);
     w.world.StepSeconds(4.9);
     EXPECT_TRUE(heard.lines.empty());
     w.world.StepSeconds(0.2);
     EXPECT_EQ(heard.lines, (Lines{"any:Finished", "success"}));
+    EXPECT_EQ(resultThread, std::this_thread::get_id()) << "on the main thread, never the worker";
     w.world.StepSeconds(10.0);
     EXPECT_EQ(heard.lines.size(), 2u);
     EXPECT_FALSE(w.rewarded().videoIsRequested);
