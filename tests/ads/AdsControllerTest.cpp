@@ -1,6 +1,7 @@
 // The ad controller's interstitial policy, rule table, placeholder panel, banner strip, removal
 // of ads and life across scene loads, on the local ad service.
 #include "ads/AdsTestSupport.h"
+#include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/prefs/PrefsStore.h"
 #include "support/LogCapture.h"
@@ -98,8 +99,11 @@ TEST(AdsControllerTest, DebugModeOpensThePlaceholderAndPausesTimeAndSoundUntilCl
     AdsWorld w;
     w.Start({{"_isDebug", true}}, {{"_isDebug", true}});
     SoundManager& sound = w.world.engine().sound();
+    sound.AddClip(test::ToneClip("hum", 30.0f));
+    const SoundId hum = sound.Play("hum");
     w.controller().Show(0.0f);
     w.world.Step();
+    EXPECT_TRUE(sound.Find(hum)->paused);
     EXPECT_TRUE(w.adCanvas().activeSelf());
     EXPECT_TRUE(AdsController::isShowing());
     EXPECT_EQ(w.world.engine().time().timeScale(), 0.0f);
@@ -114,6 +118,7 @@ TEST(AdsControllerTest, DebugModeOpensThePlaceholderAndPausesTimeAndSoundUntilCl
     EXPECT_FALSE(AdsController::isShowing());
     EXPECT_EQ(w.world.engine().time().timeScale(), 1.0f);
     EXPECT_EQ(sound.ListenerVolume(), 1.0f);
+    EXPECT_FALSE(sound.Find(hum)->paused);
 
     test::AdsWorld::Heard heard;
     w.Ask(heard);
