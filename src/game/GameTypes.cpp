@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "ads/AdsTypes.h"
 #include "ai/AiTypes.h"
 #include "arena/ArenaTypes.h"
 #include "camera/CameraTypes.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
     RegisterGameUiTypes();
     RegisterLocalizationTypes();
     RegisterPersistenceTypes();
+    RegisterAdsTypes();
 }
 
 }  // namespace ps

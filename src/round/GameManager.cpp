@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/AdsController.h"
 #include "camera/CameraFollow.h"
 #include "fighters/Character.h"
 #include "fighters/Player.h"
@@ -79,7 +80,10 @@ void GameManager::onDestroyed() {
 void GameManager::onBegin() {
     Ref<GameManager> self(this);
     if (Player* player = _player.get())
-        player->OnPickupCoin.Subscribe([] { StaticData::AddMoney(1.0f); });
+        player->OnPickupCoin.Subscribe([self] {
+            StaticData::AddMoney(1.0f);
+            if (GameManager* round = self.get()) round->_roundCoins += 1.0f;
+        });
     for (const Ref<Character>& ref : _characters) {
         Character* fighter = ref.get();
         if (!fighter) continue;
@@ -116,8 +120,15 @@ void GameManager::onBegin() {
         }
         StartGame();
     }
-    // The start interstitial: never on the very first start; the ad controller asks for it.
-    if (StaticData::FirstLoad()) StaticData::SetFirstLoad(false);
+    // The start interstitial, once per run: never in the very first game after installation.
+    if (StaticData::FirstLoad()) {
+        StaticData::SetFirstLoad(false);
+    } else if (!_startAdsShowed) {
+        if (AdsController* ads = AdsController::Instance()) {
+            ads->ShowStart();
+            _startAdsShowed = true;
+        }
+    }
 }
 
 void GameManager::KeepLevelInList() {

@@ -48,6 +48,8 @@ public:
     void FillScores(ScoreTable& out) const;
     // Whether the last round end was a win (false before the end).
     bool won() const { return _won; }
+    // Coins the player picked up in this round.
+    float RoundCoins() const { return _roundCoins; }
 
     // Starts the countdown (the main menu's play button); once per round: a second call while a
     // countdown runs or after the round started does nothing.
@@ -102,6 +104,7 @@ private:
     bool _scoreboardBound = false;
     bool _countdownStarted = false;
     bool _won = false;
+    float _roundCoins = 0.0f;
 };
 
 template <>

@@ -1,6 +1,6 @@
 // LosePopup: shown after a lost round; its button, wired at onBegin, replays the same level
-// (Restart(false) leaves the stored level counters alone). The button catches input only once
-// the popup has faded in. Main thread only.
+// after asking the ad controller for an interstitial (Restart(false) leaves the stored level
+// counters alone). The button catches input only once the popup has faded in. Main thread only.
 #pragma once
 
 #include "platform/ui/Button.h"

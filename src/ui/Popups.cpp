@@ -1,4 +1,6 @@
-// The two end-of-round popups. Each button goes on to the scene change at once.
+// The two end-of-round popups. Each button asks for an interstitial (subject to the ad policy)
+// and goes on to the scene change at once.
+#include "ads/AdsController.h"
 #include "round/GameManager.h"
 #include "ui/LosePopup.h"
 #include "ui/WinPopup.h"
@@ -13,6 +15,7 @@ void WinPopup::Reflect(TypeBuilder<WinPopup>& t) {
 void WinPopup::onBegin() {
     if (Button* next = _next.get())
         next->OnClick.Subscribe([] {
+            if (AdsController* ads = AdsController::Instance()) ads->Show(0.0f);
             if (GameManager* round = GameManager::Instance()) round->NextLevel();
         });
 }
@@ -25,6 +28,7 @@ void LosePopup::Reflect(TypeBuilder<LosePopup>& t) {
 void LosePopup::onBegin() {
     if (Button* restart = _restart.get())
         restart->OnClick.Subscribe([] {
+            if (AdsController* ads = AdsController::Instance()) ads->Show(0.0f);
             if (GameManager* round = GameManager::Instance()) round->Restart(false);
         });
 }

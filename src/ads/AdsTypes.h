@@ -1,0 +1,6 @@
+// Registers the advertising component types with the type registry.
+#pragma once
+
+namespace ps {
+void RegisterAdsTypes();
+}
