@@ -1,11 +1,13 @@
 #include "app/GameStart.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "localization/LanguageCodes.h"
+#include "platform/audio/ClipLoader.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
@@ -83,6 +85,25 @@ void OpenSavedData(Engine& engine, const Options& options) {
 void LoadSounds(Engine& engine) {
     const ClipLoadReport report = engine.sound().LoadClips(engine.assetRoot() / "sounds");
     for (const std::string& error : report.errors) log::Error("{}", error);
+}
+
+void LoadSounds(Engine& engine, ClipLoader& clips) {
+    const ClipLoadReport report = clips.InstallInto(engine.sound());
+    for (const std::string& error : report.errors) log::Error("{}", error);
+}
+
+namespace {
+std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+}  // namespace
+
+void MarkProgramStart() {
+    programStart = std::chrono::steady_clock::now();
+}
+
+double MsSinceProgramStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     programStart)
+        .count();
 }
 
 }  // namespace ps::app

@@ -8,6 +8,7 @@
 #include "app/Options.h"
 
 namespace ps {
+class ClipLoader;
 class Engine;
 }
 
@@ -26,5 +27,13 @@ void OpenSavedData(Engine& engine, const Options& options);
 
 // Synthesises the sound clips of assets/sounds; bad recipes are logged and skipped.
 void LoadSounds(Engine& engine);
+// The same with the clips a ClipLoader made on its worker (started on assets/sounds): waits for
+// it. Call before the first frame, so no sound is asked for before its clip is there.
+void LoadSounds(Engine& engine, ClipLoader& clips);
+
+// Marks the start of the program (the first thing main does); MsSinceProgramStart measures from
+// there, for the start-up figures in the log.
+void MarkProgramStart();
+double MsSinceProgramStart();
 
 }  // namespace ps::app

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "localization/LanguageCodes.h"
+#include "platform/audio/ClipLoader.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/registry/TypeRegistry.h"
@@ -139,10 +140,11 @@ int RunHeadless(const Options& options) {
     std::unique_ptr<Engine> started = StartEngine(options);
     if (!started) return 2;
     Engine& engine = *started;
+    ClipLoader clips(engine.assetRoot() / "sounds");  // synthesised while the saved data opens
     // Pointer events reach the UI as in a window (the pilot taps and drags through them).
     Ui::Install(engine);
     OpenSavedData(engine, options);
-    LoadSounds(engine);
+    LoadSounds(engine, clips);
     if (options.level > 0) return RunLevel(engine, options);
     if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options);
 

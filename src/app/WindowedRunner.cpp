@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <chrono>
+#include <future>
 #include <cstdio>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "app/UiFonts.h"
 #include "app/UiRenderer.h"
 #include "app/UiSample.h"
+#include "platform/audio/ClipLoader.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
@@ -72,9 +74,9 @@ void UpdateScreen(const GlWindow& window) {
 
 // The ImGui context with its SDL and OpenGL backends; shut down in reverse order.
 struct ImGuiSession {
-    ImGuiSession(const GlWindow& window) {
+    ImGuiSession(const GlWindow& window, ImFontAtlas& fonts) {
         IMGUI_CHECKVERSION();
-        ImGui::CreateContext();
+        ImGui::CreateContext(&fonts);
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::StyleColorsDark();
         ImGui_ImplSDL2_InitForOpenGL(window.sdl(), window.glContext());
@@ -104,7 +106,12 @@ int RunWindowed(const Options& options) {
 
     const bool fixedStep = !options.screenshot.empty() || options.framesSet;
     const long long frameLimit = options.framesSet ? options.frames : (options.screenshot.empty() ? -1 : 60);
+    // The font atlas and the sound clips are made on workers while the window opens.
+    auto fontsMade = std::async(std::launch::async, LoadUiFonts, engine.assetRoot(), UiSampleTexts(),
+                                ResolveCacheDir(options.cacheDir));
+    ClipLoader clips(engine.assetRoot() / "sounds");
     auto opened = GlWindow::Open({.width = 540, .height = 960, .vsync = !fixedStep});
+    const double windowOpenAt = MsSinceProgramStart();
     if (!opened) {
         std::fprintf(stderr,
                      "propstorm: %s\npropstorm: no display to open a window on; run with --headless to play "
@@ -117,10 +124,10 @@ int RunWindowed(const Options& options) {
 
     OpenSavedData(engine, options);
     if (options.screenshot.empty()) engine.SetSound(std::make_unique<SoundManager>());
-    LoadSounds(engine);
+    LoadSounds(engine, clips);
 
-    ImGuiSession imgui(*window);
-    const UiFonts fonts = LoadUiFonts(engine.assetRoot(), UiSampleTexts());
+    const UiFonts fonts = fontsMade.get();  // outlives the ImGui context made on it
+    ImGuiSession imgui(*window, *fonts.atlas);
     ImGuiTextMeasurer measurer(fonts.ui);
     MeasurerInstall install(&measurer);
     UiRenderer ui(fonts.ui);
@@ -206,6 +213,10 @@ int RunWindowed(const Options& options) {
             }
         }
         window->Swap();
+        if (frame == 0)
+            log::Info("start-up: first frame (scene {}) drawn {:.0f} ms after the program started, the window "
+                      "open at {:.0f} ms",
+                      engine.activeScene().name(), MsSinceProgramStart(), windowOpenAt);
         overlay.RecordFrame(static_cast<float>(Ms(updated - start)), static_cast<float>(Ms(rendered - updated)));
         frameMs.push_back(Ms(Clock::now() - start));
         updateMs.push_back(Ms(updated - start));
