@@ -55,11 +55,13 @@ void WarnAboutLanguage(const std::optional<std::string>& lang) {
 
 }  // namespace
 
-std::unique_ptr<Engine> StartEngine(const Options& options) {
+std::unique_ptr<Engine> StartEngine(const Options& options,
+                                    const std::function<void(const Engine&)>& beforeChecks) {
     Device::SetLanguageOverride(options.lang);
     WarnAboutLanguage(options.lang);
     Random::Global().Seed(options.seed);
     auto engine = std::make_unique<Engine>(Engine::Config{options.assets});
+    if (beforeChecks) beforeChecks(*engine);
     if (std::string error = ValidateScenes(*engine, options.scene); !error.empty()) {
         std::fprintf(stderr, "propstorm: %s\n", error.c_str());
         return nullptr;

@@ -3,6 +3,7 @@
 // message naming the file and field while the player's data stays untouched.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/Options.h"
@@ -15,7 +16,10 @@ class Engine;
 namespace ps::app {
 
 // The engine with every scene checked; null (the error printed on stderr) when a scene is bad.
-std::unique_ptr<Engine> StartEngine(const Options& options);
+// `beforeChecks`, when given, runs once the engine exists and before the scenes are checked:
+// start-up work that needs only the asset folder starts there on its workers.
+std::unique_ptr<Engine> StartEngine(const Options& options,
+                                    const std::function<void(const Engine&)>& beforeChecks = {});
 
 // True when the engine stopped on a fatal error (a scene that does not load); the error is on
 // stderr exactly once (the engine's log line, or printed here when the log level hides it).

@@ -137,14 +137,15 @@ int RunAutoplay(Engine& engine, const Options& options) {
 }
 
 int RunHeadless(const Options& options) {
-    std::unique_ptr<Engine> started = StartEngine(options);
+    std::optional<ClipLoader> clips;  // synthesised while the scenes are checked
+    std::unique_ptr<Engine> started = StartEngine(
+        options, [&](const Engine& engine) { clips.emplace(engine.assetRoot() / "sounds"); });
     if (!started) return 2;
     Engine& engine = *started;
-    ClipLoader clips(engine.assetRoot() / "sounds");  // synthesised while the saved data opens
     // Pointer events reach the UI as in a window (the pilot taps and drags through them).
     Ui::Install(engine);
     OpenSavedData(engine, options);
-    LoadSounds(engine, clips);
+    LoadSounds(engine, *clips);
     if (options.level > 0) return RunLevel(engine, options);
     if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options);
 

@@ -1,5 +1,6 @@
 #include "app/UiFonts.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -237,6 +238,11 @@ std::string FindFontFile(const std::string& family) {
 UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
                     const std::vector<std::string>& extraTexts,
                     const std::filesystem::path& cacheDir) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto ms = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    };
     UiFonts fonts;
     fonts.atlas = std::make_unique<ImFontAtlas>();
     ImFontAtlas& atlas = *fonts.atlas;
@@ -256,8 +262,8 @@ UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
     const std::uint64_t key = cacheable ? AtlasInputsKey(latin, cjk) : 0;
     const bool hit = cacheable && LoadCached(cache, key, fonts);
     if (hit) {
-        log::Info("fonts: atlas {}x{} from {}, {} glyphs in the UI font", atlas.TexWidth,
-                  atlas.TexHeight, cache.file().string(), fonts.ui->Glyphs.Size);
+        log::Info("fonts: atlas {}x{} from {}, {} glyphs in the UI font ({:.0f} ms)", atlas.TexWidth,
+                  atlas.TexHeight, cache.file().string(), fonts.ui->Glyphs.Size, ms());
         return fonts;
     }
 
@@ -288,8 +294,8 @@ UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
         fonts.cjk = false;
         atlas.Build();
     }
-    log::Info("fonts: atlas {}x{}, {} glyphs in the UI font", atlas.TexWidth, atlas.TexHeight,
-              fonts.ui->Glyphs.Size);
+    log::Info("fonts: atlas {}x{} baked, {} glyphs in the UI font ({:.0f} ms)", atlas.TexWidth,
+              atlas.TexHeight, fonts.ui->Glyphs.Size, ms());
     if (cacheable && built && atlas.Fonts.Size == kCachedFonts) {
         if (auto stored = cache.Store(key, Capture(atlas, fonts.cjk)); !stored)
             log::Warn(

@@ -100,16 +100,20 @@ struct MeasurerInstall {
 }  // namespace
 
 int RunWindowed(const Options& options) {
-    std::unique_ptr<Engine> started = StartEngine(options);
+    // The font atlas and the sound clips are made on workers while the scenes are checked and
+    // the window opens.
+    std::future<UiFonts> fontsMade;
+    std::optional<ClipLoader> clips;
+    const std::filesystem::path cacheDir = ResolveCacheDir(options.cacheDir);
+    std::unique_ptr<Engine> started = StartEngine(options, [&](const Engine& engine) {
+        fontsMade = std::async(std::launch::async, LoadUiFonts, engine.assetRoot(), UiSampleTexts(), cacheDir);
+        clips.emplace(engine.assetRoot() / "sounds");
+    });
     if (!started) return 2;
     Engine& engine = *started;
 
     const bool fixedStep = !options.screenshot.empty() || options.framesSet;
     const long long frameLimit = options.framesSet ? options.frames : (options.screenshot.empty() ? -1 : 60);
-    // The font atlas and the sound clips are made on workers while the window opens.
-    auto fontsMade = std::async(std::launch::async, LoadUiFonts, engine.assetRoot(), UiSampleTexts(),
-                                ResolveCacheDir(options.cacheDir));
-    ClipLoader clips(engine.assetRoot() / "sounds");
     auto opened = GlWindow::Open({.width = 540, .height = 960, .vsync = !fixedStep});
     const double windowOpenAt = MsSinceProgramStart();
     if (!opened) {
@@ -124,7 +128,7 @@ int RunWindowed(const Options& options) {
 
     OpenSavedData(engine, options);
     if (options.screenshot.empty()) engine.SetSound(std::make_unique<SoundManager>());
-    LoadSounds(engine, clips);
+    LoadSounds(engine, *clips);
 
     const UiFonts fonts = fontsMade.get();  // outlives the ImGui context made on it
     ImGuiSession imgui(*window, *fonts.atlas);
