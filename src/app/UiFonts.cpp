@@ -262,8 +262,9 @@ UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
     const std::uint64_t key = cacheable ? AtlasInputsKey(latin, cjk) : 0;
     const bool hit = cacheable && LoadCached(cache, key, fonts);
     if (hit) {
-        log::Info("fonts: atlas {}x{} from {}, {} glyphs in the UI font ({:.0f} ms)", atlas.TexWidth,
-                  atlas.TexHeight, cache.file().string(), fonts.ui->Glyphs.Size, ms());
+        log::Info("fonts: atlas {}x{} from {}, {} glyphs in the UI font ({:.0f} ms)",
+                  atlas.TexWidth, atlas.TexHeight, cache.file().string(), fonts.ui->Glyphs.Size,
+                  ms());
         return fonts;
     }
 

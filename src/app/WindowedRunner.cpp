@@ -106,7 +106,8 @@ int RunWindowed(const Options& options) {
     std::optional<ClipLoader> clips;
     const std::filesystem::path cacheDir = ResolveCacheDir(options.cacheDir);
     std::unique_ptr<Engine> started = StartEngine(options, [&](const Engine& engine) {
-        fontsMade = std::async(std::launch::async, LoadUiFonts, engine.assetRoot(), UiSampleTexts(), cacheDir);
+        fontsMade = std::async(std::launch::async, LoadUiFonts, engine.assetRoot(), UiSampleTexts(),
+                               cacheDir);
         clips.emplace(engine.assetRoot() / "sounds");
     });
     if (!started) return 2;
@@ -218,8 +219,8 @@ int RunWindowed(const Options& options) {
         }
         window->Swap();
         if (frame == 0)
-            log::Info("start-up: first frame (scene {}) drawn {:.0f} ms after the program started, the window "
-                      "open at {:.0f} ms",
+            log::Info("start-up: first frame (scene {}) drawn {:.0f} ms after the program started, "
+                      "the window open at {:.0f} ms",
                       engine.activeScene().name(), MsSinceProgramStart(), windowOpenAt);
         overlay.RecordFrame(static_cast<float>(Ms(updated - start)), static_cast<float>(Ms(rendered - updated)));
         frameMs.push_back(Ms(Clock::now() - start));
