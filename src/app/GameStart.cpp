@@ -1,12 +1,14 @@
 #include "app/GameStart.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "localization/LanguageCodes.h"
 #include "platform/ads/AdServiceSystem.h"
+#include "platform/audio/ClipLoader.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
@@ -54,11 +56,13 @@ void WarnAboutLanguage(const std::optional<std::string>& lang) {
 
 }  // namespace
 
-std::unique_ptr<Engine> StartEngine(const Options& options) {
+std::unique_ptr<Engine> StartEngine(const Options& options,
+                                    const std::function<void(const Engine&)>& beforeChecks) {
     Device::SetLanguageOverride(options.lang);
     WarnAboutLanguage(options.lang);
     Random::Global().Seed(options.seed);
     auto engine = std::make_unique<Engine>(Engine::Config{options.assets});
+    if (beforeChecks) beforeChecks(*engine);
     if (std::string error = ValidateScenes(*engine, options.scene); !error.empty()) {
         std::fprintf(stderr, "propstorm: %s\n", error.c_str());
         return nullptr;
@@ -92,6 +96,25 @@ bool FullScreenAdUp(const Engine& engine) {
 void LoadSounds(Engine& engine) {
     const ClipLoadReport report = engine.sound().LoadClips(engine.assetRoot() / "sounds");
     for (const std::string& error : report.errors) log::Error("{}", error);
+}
+
+void LoadSounds(Engine& engine, ClipLoader& clips) {
+    const ClipLoadReport report = clips.InstallInto(engine.sound());
+    for (const std::string& error : report.errors) log::Error("{}", error);
+}
+
+namespace {
+std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+}  // namespace
+
+void MarkProgramStart() {
+    programStart = std::chrono::steady_clock::now();
+}
+
+double MsSinceProgramStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     programStart)
+        .count();
 }
 
 }  // namespace ps::app

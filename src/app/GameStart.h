@@ -3,18 +3,23 @@
 // message naming the file and field while the player's data stays untouched.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/Options.h"
 
 namespace ps {
+class ClipLoader;
 class Engine;
 }
 
 namespace ps::app {
 
 // The engine with every scene checked; null (the error printed on stderr) when a scene is bad.
-std::unique_ptr<Engine> StartEngine(const Options& options);
+// `beforeChecks`, when given, runs once the engine exists and before the scenes are checked:
+// start-up work that needs only the asset folder starts there on its workers.
+std::unique_ptr<Engine> StartEngine(const Options& options,
+                                    const std::function<void(const Engine&)>& beforeChecks = {});
 
 // True when the engine stopped on a fatal error (a scene that does not load); the error is on
 // stderr exactly once (the engine's log line, or printed here when the log level hides it).
@@ -32,5 +37,13 @@ bool FullScreenAdUp(const Engine& engine);
 
 // Synthesises the sound clips of assets/sounds; bad recipes are logged and skipped.
 void LoadSounds(Engine& engine);
+// The same with the clips a ClipLoader made on its worker (started on assets/sounds): waits for
+// it. Call before the first frame, so no sound is asked for before its clip is there.
+void LoadSounds(Engine& engine, ClipLoader& clips);
+
+// Marks the start of the program (the first thing main does); MsSinceProgramStart measures from
+// there, for the start-up figures in the log.
+void MarkProgramStart();
+double MsSinceProgramStart();
 
 }  // namespace ps::app

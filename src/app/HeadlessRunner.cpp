@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "localization/LanguageCodes.h"
+#include "platform/audio/ClipLoader.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/registry/TypeRegistry.h"
@@ -136,13 +137,15 @@ int RunAutoplay(Engine& engine, const Options& options) {
 }
 
 int RunHeadless(const Options& options) {
-    std::unique_ptr<Engine> started = StartEngine(options);
+    std::optional<ClipLoader> clips;  // synthesised while the scenes are checked
+    std::unique_ptr<Engine> started = StartEngine(
+        options, [&](const Engine& engine) { clips.emplace(engine.assetRoot() / "sounds"); });
     if (!started) return 2;
     Engine& engine = *started;
     // Pointer events reach the UI as in a window (the pilot taps and drags through them).
     Ui::Install(engine);
     OpenSavedData(engine, options);
-    LoadSounds(engine);
+    LoadSounds(engine, *clips);
     if (options.level > 0) return RunLevel(engine, options);
     if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options);
 

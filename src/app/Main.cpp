@@ -5,6 +5,7 @@
 #endif
 
 #include "app/ArenaDirector.h"
+#include "app/GameStart.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "app/WindowedRunner.h"
@@ -19,6 +20,7 @@ backward::SignalHandling crashReporter;  // prints a stack trace if the game cra
 #endif
 
 int main(int argc, char** argv) {
+    ps::app::MarkProgramStart();
     ps::app::Options options;
     if (auto exitCode = ps::app::ParseOptions(argc, argv, options)) return *exitCode;
     if (!options.headless) ps::OpenAlBackend::QuietDriverMessages();  // before any thread starts

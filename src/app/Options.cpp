@@ -72,6 +72,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         "Language of the texts: en, ru, zh (Simplified Chinese), ja, de or pt; any other, "
         "zh-TW included, shows English");
     cli.add_option("--data-dir", options.dataDir, "Folder for saved preferences");
+    cli.add_option("--cache-dir", options.cacheDir,
+                   "Folder for files the game can make again (the baked font atlas)");
     cli.add_option("--assets", options.assets, "Folder holding scenes, prefabs and configs");
     cli.add_option("--log-level", options.logLevel,
                    "debug, info, warn, error or off (default info)")

@@ -14,6 +14,7 @@ struct Options {
     std::uint64_t seed = 1;              // [Limit: 0 .. 2^64 - 1], no sign
     std::optional<std::string> lang;     // overrides the locale environment
     std::optional<std::string> dataDir;  // overrides PROPSTORM_DATA_DIR and XDG
+    std::optional<std::string> cacheDir;  // overrides XDG_CACHE_HOME and ~/.cache
     std::string assets;                  // empty: the build's asset folder
     std::string logLevel = "info";
     bool framesSet = false;              // --frames was given (a windowed run then stops after them)

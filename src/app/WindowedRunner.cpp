@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <chrono>
+#include <future>
 #include <cstdio>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "app/UiRenderer.h"
 #include "app/UiSample.h"
 #include "platform/ads/AdServiceSystem.h"
+#include "platform/audio/ClipLoader.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
@@ -74,9 +76,9 @@ void UpdateScreen(const GlWindow& window) {
 
 // The ImGui context with its SDL and OpenGL backends; shut down in reverse order.
 struct ImGuiSession {
-    ImGuiSession(const GlWindow& window) {
+    ImGuiSession(const GlWindow& window, ImFontAtlas& fonts) {
         IMGUI_CHECKVERSION();
-        ImGui::CreateContext();
+        ImGui::CreateContext(&fonts);
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::StyleColorsDark();
         ImGui_ImplSDL2_InitForOpenGL(window.sdl(), window.glContext());
@@ -100,13 +102,23 @@ struct MeasurerInstall {
 }  // namespace
 
 int RunWindowed(const Options& options) {
-    std::unique_ptr<Engine> started = StartEngine(options);
+    // The font atlas and the sound clips are made on workers while the scenes are checked and
+    // the window opens.
+    std::future<UiFonts> fontsMade;
+    std::optional<ClipLoader> clips;
+    const std::filesystem::path cacheDir = ResolveCacheDir(options.cacheDir);
+    std::unique_ptr<Engine> started = StartEngine(options, [&](const Engine& engine) {
+        fontsMade = std::async(std::launch::async, LoadUiFonts, engine.assetRoot(), UiSampleTexts(),
+                               cacheDir);
+        clips.emplace(engine.assetRoot() / "sounds");
+    });
     if (!started) return 2;
     Engine& engine = *started;
 
     const bool fixedStep = !options.screenshot.empty() || options.framesSet;
     const long long frameLimit = options.framesSet ? options.frames : (options.screenshot.empty() ? -1 : 60);
     auto opened = GlWindow::Open({.width = 540, .height = 960, .vsync = !fixedStep});
+    const double windowOpenAt = MsSinceProgramStart();
     if (!opened) {
         std::fprintf(stderr,
                      "propstorm: %s\npropstorm: no display to open a window on; run with --headless to play "
@@ -119,10 +131,10 @@ int RunWindowed(const Options& options) {
 
     OpenSavedData(engine, options);
     if (options.screenshot.empty()) engine.SetSound(std::make_unique<SoundManager>());
-    LoadSounds(engine);
+    LoadSounds(engine, *clips);
 
-    ImGuiSession imgui(*window);
-    const UiFonts fonts = LoadUiFonts(engine.assetRoot(), UiSampleTexts());
+    const UiFonts fonts = fontsMade.get();  // outlives the ImGui context made on it
+    ImGuiSession imgui(*window, *fonts.atlas);
     ImGuiTextMeasurer measurer(fonts.ui);
     MeasurerInstall install(&measurer);
     UiRenderer ui(fonts.ui);
@@ -212,6 +224,10 @@ int RunWindowed(const Options& options) {
             }
         }
         window->Swap();
+        if (frame == 0)
+            log::Info("start-up: first frame (scene {}) drawn {:.0f} ms after the program started, "
+                      "the window open at {:.0f} ms",
+                      engine.activeScene().name(), MsSinceProgramStart(), windowOpenAt);
         overlay.RecordFrame(static_cast<float>(Ms(updated - start)), static_cast<float>(Ms(rendered - updated)));
         frameMs.push_back(Ms(Clock::now() - start));
         updateMs.push_back(Ms(updated - start));

@@ -210,6 +210,65 @@ TEST(WindowedProgram, FromTheLoadingSceneToTheEndOfARound) {
     EXPECT_TRUE(LinesWith(result.output, "[error]").empty()) << result.output;
 }
 
+// The pixels of a PNG screenshot (RGB), empty when it cannot be read.
+std::vector<unsigned char> ScreenshotPixels(const std::filesystem::path& png) {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &width, &height, &channels, 3);
+    if (!pixels) return {};
+    std::vector<unsigned char> copy(pixels, pixels + static_cast<std::size_t>(width) * height * 3);
+    stbi_image_free(pixels);
+    return copy;
+}
+
+// The program with no scene draws the loading scene first. The baked font atlas it keeps in the
+// cache folder draws the same screen the next time; a damaged cache file is said, baked again and
+// replaced; a cache folder that cannot be made costs the cache, nothing else.
+TEST(WindowedProgram, CachedFontAtlasDrawsTheSameTextAndADamagedOneIsBakedAgain) {
+    if (!HaveXvfbRun())
+        GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
+    ps::test::TempDir dir;
+    const auto cache = dir / "cache";
+    const auto atlas = cache / "ui-font-atlas.bin";
+    auto run = [&](const std::filesystem::path& cacheDir, const std::string& png) {
+        return RunCommand(UnderXvfb(std::string(PROPSTORM_BINARY) +
+                                    " --ui-sample --frames 2 --screenshot " + (dir / png).string() +
+                                    " --data-dir " + dir.path().string() + " --cache-dir " +
+                                    cacheDir.string()));
+    };
+
+    const Result cold = run(cache, "cold.png");
+    ASSERT_EQ(cold.exitCode, 0) << cold.output;
+    EXPECT_EQ(LinesWith(cold.output, "start-up: first frame (scene Loading) drawn").size(), 1u)
+        << cold.output;
+    EXPECT_TRUE(LinesWith(cold.output, "from " + atlas.string()).empty()) << cold.output;
+    ASSERT_TRUE(std::filesystem::exists(atlas)) << cold.output;
+    const auto size = std::filesystem::file_size(atlas);
+    const auto expected = ScreenshotPixels(dir / "cold.png");
+    ASSERT_FALSE(expected.empty());
+
+    const Result warm = run(cache, "warm.png");
+    ASSERT_EQ(warm.exitCode, 0) << warm.output;
+    EXPECT_EQ(LinesWith(warm.output, "from " + atlas.string()).size(), 1u) << warm.output;
+    EXPECT_TRUE(ScreenshotPixels(dir / "warm.png") == expected)
+        << "the cached atlas draws other pixels";
+
+    std::filesystem::resize_file(atlas, size / 2);
+    const Result damaged = run(cache, "damaged.png");
+    ASSERT_EQ(damaged.exitCode, 0) << damaged.output;
+    EXPECT_EQ(LinesWith(damaged.output, "the cached atlas is not used").size(), 1u)
+        << damaged.output;
+    EXPECT_TRUE(ScreenshotPixels(dir / "damaged.png") == expected);
+    EXPECT_EQ(std::filesystem::file_size(atlas), size)
+        << "the atlas is baked again and replaces the file";
+
+    const auto blocked = dir.Write("blocked", "a file where the cache folder should be");
+    const Result unwritable = run(blocked / "cache", "unwritable.png");
+    ASSERT_EQ(unwritable.exitCode, 0) << unwritable.output;
+    EXPECT_EQ(LinesWith(unwritable.output, "cannot be kept in the cache").size(), 1u)
+        << unwritable.output;
+    EXPECT_TRUE(ScreenshotPixels(dir / "unwritable.png") == expected);
+}
+
 // A machine without a sound card: one line says so, and neither ALSA nor OpenAL Soft add theirs.
 TEST(WindowedProgram, StartsWithOneLineAboutSound) {
     if (!HaveXvfbRun())

@@ -1,10 +1,8 @@
 #include "platform/audio/SoundManager.h"
 
-#include "platform/audio/ClipRecipe.h"
-#include "platform/audio/ClipSynth.h"
+#include "platform/audio/ClipLoader.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/audio/SilentBackend.h"
-#include "platform/audio/WavLoader.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -24,11 +22,6 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // Full volume up to the reference distance; for short ranges, half the maximum.
 float ReferenceDistanceFor(float maxDistance) { return std::min(kReferenceDistance, maxDistance * 0.5f); }
-
-std::string Lowercase(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::unique_ptr<AudioBackend> OpenBackend(const SoundManagerOptions& options) {
     if (options.forceSilent) {
@@ -69,38 +62,23 @@ SoundManager::~SoundManager() {
 // --- clips -------------------------------------------------------------------------------------
 
 ClipLoadReport SoundManager::LoadClips(const std::filesystem::path& directory) {
+    return AddClips(DecodeClips(directory));
+}
+
+ClipLoadReport SoundManager::AddClips(DecodedClips decoded) {
     ClipLoadReport report;
     auto fail = [&](std::string message) {
         log::Error("audio: {}", message);
         report.errors.push_back(std::move(message));
     };
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file()) files.push_back(it->path());
-    if (ec) {
-        fail(directory.string() + ": cannot read the sound directory (" + ec.message() + ")");
-        return report;
-    }
-    std::sort(files.begin(), files.end());  // the same order, and the same winner, everywhere
-
-    for (const std::filesystem::path& file : files) {
-        const std::string extension = Lowercase(file.extension().string());
-        tl::expected<AudioClip, std::string> clip = tl::unexpected(std::string());
-        if (extension == ".json") {
-            clip = LoadClipRecipe(file).map(
-                [&](const ClipRecipe& recipe) { return SynthesizeClip(recipe, file.stem().string()); });
-        } else if (extension == ".wav") {
-            clip = LoadWav(file);
-        } else {
-            continue;
-        }
-        if (!clip) {
-            fail(clip.error());
-        } else if (AddClip(std::move(*clip))) {
+    if (!decoded.folderError.empty()) fail(std::move(decoded.folderError));
+    for (DecodedClip& file : decoded.files) {
+        if (!file.clip) {
+            fail(std::move(file.clip.error()));
+        } else if (AddClip(std::move(*file.clip))) {
             ++report.loaded;
         } else {
-            report.errors.push_back(file.string() + ": the audio backend refused the clip");
+            report.errors.push_back(file.file.string() + ": the audio backend refused the clip");
         }
     }
     return report;

@@ -60,6 +60,8 @@ struct SoundManagerOptions {
     std::string deviceName{};              // empty = the default device
 };
 
+struct DecodedClips;  // platform/audio/ClipLoader.h
+
 struct ClipLoadReport {
     int loaded = 0;
     std::vector<std::string> errors;       // one line per skipped file, naming it (and the field)
@@ -80,6 +82,8 @@ public:
     // Loads every *.json recipe and *.wav file of `directory` (clip name = file stem). Bad files
     // are logged and skipped; a clip whose name is already loaded replaces the old one.
     ClipLoadReport LoadClips(const std::filesystem::path& directory);
+    // Adds clips read beforehand (DecodeClips, ClipLoader), logging and reporting as LoadClips.
+    ClipLoadReport AddClips(DecodedClips decoded);
     // Registers a clip under clip.name; false (logged) when it holds no playable samples.
     bool AddClip(AudioClip clip);
     const AudioClip* FindClip(const std::string& name) const;

@@ -17,6 +17,22 @@ std::optional<std::string> NonEmpty(const char* value) {
 }
 
 // The home directory from the user database, for processes started without HOME.
+std::optional<std::string> HomeFromPasswd();
+
+// $XDG_<kind>_HOME/propstorm when absolute, else $HOME/<fallback>/propstorm.
+std::filesystem::path UserFolder(const EnvLookup& env, const char* xdgVariable,
+                                 const std::filesystem::path& underHome) {
+    if (auto xdg = NonEmpty(env(xdgVariable))) {
+        const std::filesystem::path base(*xdg);
+        if (base.is_absolute()) return base / kAppFolder;
+    }
+    std::optional<std::string> home = NonEmpty(env("HOME"));
+    if (!home) home = HomeFromPasswd();
+    // Without any home directory the working directory is the only place left.
+    const std::filesystem::path base = home ? std::filesystem::path(*home) : ".";
+    return base / underHome / kAppFolder;
+}
+
 std::optional<std::string> HomeFromPasswd() {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
@@ -34,15 +50,17 @@ std::filesystem::path ResolveDataDir(const std::optional<std::string>& commandLi
                                      const EnvLookup& env) {
     if (commandLineOverride && !commandLineOverride->empty()) return *commandLineOverride;
     if (auto dir = NonEmpty(env("PROPSTORM_DATA_DIR"))) return *dir;
-    if (auto xdg = NonEmpty(env("XDG_DATA_HOME"))) {
-        const std::filesystem::path base(*xdg);
-        if (base.is_absolute()) return base / kAppFolder;
-    }
-    std::optional<std::string> home = NonEmpty(env("HOME"));
-    if (!home) home = HomeFromPasswd();
-    // Without any home directory the working directory is the only place left.
-    const std::filesystem::path base = home ? std::filesystem::path(*home) : ".";
-    return base / ".local" / "share" / kAppFolder;
+    return UserFolder(env, "XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+}
+
+std::filesystem::path ResolveCacheDir(const std::optional<std::string>& commandLineOverride,
+                                      const EnvLookup& env) {
+    if (commandLineOverride && !commandLineOverride->empty()) return *commandLineOverride;
+    return UserFolder(env, "XDG_CACHE_HOME", ".cache");
+}
+
+std::filesystem::path ResolveCacheDir(const std::optional<std::string>& commandLineOverride) {
+    return ResolveCacheDir(commandLineOverride, [](const char* name) { return std::getenv(name); });
 }
 
 std::filesystem::path ResolveDataDir(const std::optional<std::string>& commandLineOverride) {

@@ -1,4 +1,5 @@
-// Where the game keeps the player's files (preferences, analytics log): one directory per user.
+// Where the game keeps the player's files (preferences, analytics log) and its cache: one
+// directory of each per user.
 // Resolved once at start-up, before the preferences store opens; the result is not created here.
 // Reads the process environment: call it from the main thread before other threads start.
 #pragma once
@@ -23,5 +24,13 @@ std::filesystem::path ResolveDataDir(const std::optional<std::string>& commandLi
 using EnvLookup = std::function<const char*(const char* name)>;
 std::filesystem::path ResolveDataDir(const std::optional<std::string>& commandLineOverride,
                                      const EnvLookup& env);
+
+// Where the game keeps files it can make again (the baked font atlas), first non-empty wins:
+//   1. the command line (`--cache-dir PATH`), used as given;
+//   2. $XDG_CACHE_HOME/propstorm (ignored unless absolute);
+//   3. $HOME/.cache/propstorm (the home directory from the user database if HOME is unset).
+std::filesystem::path ResolveCacheDir(const std::optional<std::string>& commandLineOverride);
+std::filesystem::path ResolveCacheDir(const std::optional<std::string>& commandLineOverride,
+                                      const EnvLookup& env);
 
 }  // namespace ps

@@ -39,6 +39,38 @@ TEST(DataDir, PrecedenceFromCommandLineToHome) {
     }
 }
 
+TEST(DataDir, CacheFolderFromCommandLineThenXdgThenHome) {
+    using Env = std::map<std::string, std::string>;
+    struct Case {
+        const char* name;
+        std::optional<std::string> commandLine;
+        Env env;
+        std::filesystem::path expected;
+    };
+    const Env all = {
+        {"XDG_CACHE_HOME", "/xdg-cache"}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}};
+    const Case cases[] = {
+        {"command line wins", "/cli", all, "/cli"},
+        {"then XDG", std::nullopt, all, "/xdg-cache/propstorm"},
+        {"empty command line is unset", "", all, "/xdg-cache/propstorm"},
+        {"relative XDG is ignored",
+         std::nullopt,
+         {{"XDG_CACHE_HOME", "rel"}, {"HOME", "/home/u"}},
+         "/home/u/.cache/propstorm"},
+        {"the data folder's variables do not count",
+         std::nullopt,
+         {{"PROPSTORM_DATA_DIR", "/env"}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}},
+         "/home/u/.cache/propstorm"},
+    };
+    for (const Case& c : cases) {
+        const EnvLookup lookup = [&c](const char* name) -> const char* {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(ResolveCacheDir(c.commandLine, lookup), c.expected) << c.name;
+    }
+}
+
 TEST(DataDir, WithoutHomeUsesTheUserDatabase) {
     const auto dir = ResolveDataDir(std::nullopt, [](const char*) -> const char* { return nullptr; });
     EXPECT_EQ(dir.filename(), "propstorm");

@@ -1,0 +1,52 @@
+// Reads and synthesises the clips of a sound folder away from the main thread, so that start-up
+// can open its window meanwhile. DecodeClips is the pure part (files in, clips and error lines
+// out); ClipLoader runs it on a worker thread from construction, and InstallInto waits for the
+// worker and hands the clips to a SoundManager on the calling (main) thread. The program installs
+// them before its first frame, so no sound can be asked for before its clip is there and a
+// seeded run does not depend on how fast the worker was.
+#pragma once
+
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/SoundManager.h"
+
+namespace ps {
+
+// One sound file read: its clip, or the line that says why it could not be used.
+struct DecodedClip {
+    std::filesystem::path file;
+    tl::expected<AudioClip, std::string> clip;
+};
+struct DecodedClips {
+    std::vector<DecodedClip>
+        files;                // in file-name order (a later clip of a name replaces an earlier one)
+    std::string folderError;  // set when the folder itself cannot be read
+};
+
+// Every *.json recipe (synthesised) and *.wav file of `directory`, clip name = file stem.
+// Touches no shared state: safe on any thread.
+DecodedClips DecodeClips(const std::filesystem::path& directory);
+
+class ClipLoader {
+public:
+    // Starts decoding `directory` on a worker thread.
+    explicit ClipLoader(std::filesystem::path directory);
+    ~ClipLoader();  // waits for the worker
+    ClipLoader(const ClipLoader&) = delete;
+    ClipLoader& operator=(const ClipLoader&) = delete;
+
+    // Waits for the worker, then adds its clips to `sound` (main thread) and logs the errors, as
+    // SoundManager::LoadClips does. Once only; a second call installs nothing.
+    ClipLoadReport InstallInto(SoundManager& sound);
+
+private:
+    std::future<DecodedClips> work_;
+};
+
+}  // namespace ps
