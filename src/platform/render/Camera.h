@@ -45,6 +45,8 @@ public:
     // untagged or tagged ones are ordered by walking the scenes.
     static Camera* Main(Engine& engine);
 
+    // List and unlist the camera for Main; a type derived from Camera that overrides them calls
+    // these too.
     void onEnabled() override;
     void onDisabled() override;
 
