@@ -1,13 +1,13 @@
 #include "app/HeadlessRunner.h"
 
 #include "app/ArenaDirector.h"
-#include "game/Autopilot.h"
 #include "app/GameStart.h"
-#include "fighters/Player.h"
-#include "persistence/StaticData.h"
-#include "platform/ui/Ui.h"
-#include "round/GameManager.h"
 #include "fighters/Character.h"
+#include "fighters/Player.h"
+#include "game/Autopilot.h"
+#include "game/HeadlessUi.h"
+#include "persistence/StaticData.h"
+#include "round/GameManager.h"
 #include "round/LevelsController.h"
 
 #include <cstdio>
@@ -33,7 +33,6 @@ constexpr double kFrameTime = 1.0 / 60.0;
 
 }  // namespace
 
-
 // --level: plays until the arena's director reports the level cleared (or the frames run out),
 // then prints each fighter's broken props and the level's time.
 int RunLevel(Engine& engine, const Options& options) {
@@ -46,7 +45,8 @@ int RunLevel(Engine& engine, const Options& options) {
         if (frame == 0) {
             director = engine.FindFirst<ArenaDirector>();
             if (!director) {
-                std::fprintf(stderr, "propstorm: scene '%s' has no arena director to play a level\n",
+                std::fprintf(stderr,
+                             "propstorm: scene '%s' has no arena director to play a level\n",
                              options.scene.c_str());
                 return 2;
             }
@@ -62,15 +62,17 @@ int RunLevel(Engine& engine, const Options& options) {
     }
     if (!director) return 2;
     for (const ArenaDirector::FighterResult& result : director->Results())
-        std::printf("%s\n", fmt::format("  {}: {} props, score {:g}", result.fighter->object().name(),
-                                         result.props, result.score)
-                                 .c_str());
+        std::printf("%s\n", fmt::format("  {}: {} props, score {:g}",
+                                        result.fighter->object().name(), result.props, result.score)
+                                .c_str());
     const double seconds = director->roundStarted() ? director->roundSeconds() : 0.0;
     if (director->levelCompleted())
-        std::printf("%s\n", fmt::format("level {}: completed in {:.2f} s", options.level, seconds).c_str());
-    else
         std::printf("%s\n",
-                    fmt::format("level {}: not completed after {:.2f} s", options.level, seconds).c_str());
+                    fmt::format("level {}: completed in {:.2f} s", options.level, seconds).c_str());
+    else
+        std::printf(
+            "%s\n",
+            fmt::format("level {}: not completed after {:.2f} s", options.level, seconds).c_str());
     std::fflush(stdout);
     return director->levelCompleted() ? 0 : 1;
 }
@@ -105,7 +107,9 @@ int RunAutoplay(Engine& engine, const Options& options) {
             level = 0;
             if (const LevelsController* levels = round->_levelsController.get())
                 for (std::int32_t i = 0; i < levels->LevelsAmount(); ++i)
-                    if (levels->_levels[static_cast<std::size_t>(i)].get() == levels->currentLevel()) level = i + 1;
+                    if (levels->_levels[static_cast<std::size_t>(i)].get() ==
+                        levels->currentLevel())
+                        level = i + 1;
         }
         if (round && !reported && round->roundState() == GameManager::RoundState::End) {
             reported = true;
@@ -119,13 +123,15 @@ int RunAutoplay(Engine& engine, const Options& options) {
                 else
                     bestAi = std::max(bestAi, score);
             }
-            const std::string winner = scores.empty() ? "none" : scores.front().first->object().name();
-            std::printf("%s\n", fmt::format("round {}: level {} (shown {}), winner {}, player {:g}, "
-                                            "best-ai {:g}, coins {:g}, {:.2f} s",
-                                            played, level, shown, winner, playerScore, bestAi,
-                                            StaticData::Money() - moneyAtStart,
-                                            started ? now - roundStart : 0.0)
-                                    .c_str());
+            const std::string winner =
+                scores.empty() ? "none" : scores.front().first->object().name();
+            std::printf(
+                "%s\n",
+                fmt::format("round {}: level {} (shown {}), winner {}, player {:g}, "
+                            "best-ai {:g}, coins {:g}, {:.2f} s",
+                            played, level, shown, winner, playerScore, bestAi,
+                            StaticData::Money() - moneyAtStart, started ? now - roundStart : 0.0)
+                    .c_str());
             std::fflush(stdout);
         }
         if (now - lastEnd > kMaxRoundSeconds) {
@@ -142,8 +148,9 @@ int RunHeadless(const Options& options) {
         options, [&](const Engine& engine) { clips.emplace(engine.assetRoot() / "sounds"); });
     if (!started) return 2;
     Engine& engine = *started;
-    // Pointer events reach the UI as in a window (the pilot taps and drags through them).
-    Ui::Install(engine);
+    // Pointer events reach the UI as in a window (the pilot taps and drags through them); the
+    // draw list nobody reads here is not built.
+    InstallHeadlessUi(engine);
     OpenSavedData(engine, options);
     LoadSounds(engine, *clips);
     if (options.level > 0) return RunLevel(engine, options);

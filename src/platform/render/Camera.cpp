@@ -10,6 +10,47 @@
 
 namespace ps {
 
+namespace {
+
+// Cameras between their onEnabled and onDisabled (IsActiveAndEnabled), in enable order, of every
+// engine. The list keeps itself right: every camera leaves it in onDisabled, which the engine
+// calls for each live component before freeing it (scene unloads and engine shutdown included),
+// and entries are Refs filtered by engine, so nothing read from it can outlive its camera or
+// belong to another engine. That is why it needs no reset between tests.
+std::vector<Ref<Camera>>& Enabled() {
+    static std::vector<Ref<Camera>> list;
+    return list;
+}
+
+// What the scene walk would skip: a camera destroyed this frame, or one below an object that is.
+bool Destroyed(const Camera& camera) {
+    if (camera.IsDestroyed()) return true;
+    for (const SceneObject* o = &camera.object(); o; o = o->parent())
+        if (o->IsDestroyed()) return true;
+    return false;
+}
+
+// The rule of Camera::Main by walking the loaded scenes.
+Camera* MainByWalk(Engine& engine) {
+    Camera* first = nullptr;
+    for (Camera* camera : engine.FindAll<Camera>()) {
+        if (!camera->IsActiveAndEnabled()) continue;
+        if (camera->object().CompareTag("MainCamera")) return camera;
+        if (!first) first = camera;
+    }
+    return first;
+}
+
+}  // namespace
+
+void Camera::onEnabled() {
+    Enabled().emplace_back(this);
+}
+
+void Camera::onDisabled() {
+    std::erase_if(Enabled(), [this](const Ref<Camera>& c) { return !c || c == this; });
+}
+
 void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView).AtLeast(1.0).AtMost(179.0);
     t.Field("nearClipPlane", &Camera::nearClipPlane).AtLeast(0.0001).AtMost(limits::kDistance);
@@ -61,13 +102,21 @@ Ray Camera::ScreenPointToRay(const Vec3& screen) const {
 }
 
 Camera* Camera::Main(Engine& engine) {
-    Camera* first = nullptr;
-    for (Camera* camera : engine.FindAll<Camera>()) {
-        if (!camera->IsActiveAndEnabled()) continue;
-        if (camera->object().CompareTag("MainCamera")) return camera;
-        if (!first) first = camera;
+    Camera* only = nullptr;
+    Camera* tagged = nullptr;
+    int candidates = 0, taggedCount = 0;
+    for (const Ref<Camera>& entry : Enabled()) {
+        Camera* camera = entry.get();
+        if (!camera || &camera->engine() != &engine || !camera->IsActiveAndEnabled() ||
+            Destroyed(*camera))
+            continue;
+        ++candidates;
+        only = camera;
+        if (camera->object().CompareTag("MainCamera")) ++taggedCount, tagged = camera;
     }
-    return first;
+    if (taggedCount == 1) return tagged;
+    if (taggedCount == 0 && candidates <= 1) return only;
+    return MainByWalk(engine);  // several to choose from: the first in hierarchy order
 }
 
 }  // namespace ps

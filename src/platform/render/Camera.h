@@ -20,9 +20,9 @@ struct Ray {
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60.0f;      // [degrees] vertical, clamped to 1..179 when used
-    float nearClipPlane = 0.3f;     // [m] > 0
-    float farClipPlane = 1000.0f;   // [m] > near
+    float fieldOfView = 60.0f;     // [degrees] vertical, clamped to 1..179 when used
+    float nearClipPlane = 0.3f;    // [m] > 0
+    float farClipPlane = 1000.0f;  // [m] > near
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
 
     // Width / height of the screen (ps::Device), 1 when the screen has no size.
@@ -39,8 +39,16 @@ public:
     Ray ScreenPointToRay(const Vec3& screen) const;
 
     // The camera the game looks through: the first active, enabled camera tagged "MainCamera",
-    // else the first active, enabled camera; null when there is none.
+    // else the first active, enabled camera (in the loaded scenes' hierarchy order, as
+    // Engine::FindAll gives them); null when there is none. Cameras list themselves while they
+    // are enabled, so with one candidate (or one tagged) no scene walk is needed; only several
+    // untagged or tagged ones are ordered by walking the scenes.
     static Camera* Main(Engine& engine);
+
+    // List and unlist the camera for Main; a type derived from Camera that overrides them calls
+    // these too.
+    void onEnabled() override;
+    void onDisabled() override;
 
     static void Reflect(TypeBuilder<Camera>& t);
 

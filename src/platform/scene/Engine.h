@@ -34,10 +34,10 @@ class TweenService;
 class TypeRegistry;
 
 struct InstantiateOptions {
-    SceneObject* parent = nullptr;      // copies keep the original's local transform under it
-    std::optional<Vec3> position;       // world position of the copy
-    std::optional<Quat> rotation;       // world rotation of the copy
-    bool inactive = false;              // the copy starts deactivated: no hook runs until activated
+    SceneObject* parent = nullptr;  // copies keep the original's local transform under it
+    std::optional<Vec3> position;   // world position of the copy
+    std::optional<Quat> rotation;   // world rotation of the copy
+    bool inactive = false;          // the copy starts deactivated: no hook runs until activated
 };
 
 class Engine {
@@ -107,6 +107,9 @@ public:
     // Builds the scene over the next frames; activation waits at 0.9 until allowed.
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string name);
     bool IsLoadingScene() const;
+    // The background load in progress (from LoadSceneAsync until its activation, failure or
+    // cancellation), or null. For tools and benchmarks that watch a load they did not start.
+    const SceneLoadOperation* backgroundLoad() const { return pendingAsync_.get(); }
     // Reads and builds a scene file into a throwaway scene, running no hook: "" when it loads.
     std::string ValidateScene(const std::string& name);
     Event<const std::string&> OnSceneLoadStarted;  // a scene load began (immediate or background)
@@ -135,7 +138,7 @@ public:
     std::vector<T*> FindAll(bool includeInactive = false) {
         std::vector<T*> out;
         Walk(includeInactive, [&](SceneObject& o) {
-            for (T* t : o.GetComponents<T>()) out.push_back(t);
+            o.AppendComponents(out);
             return true;
         });
         return out;

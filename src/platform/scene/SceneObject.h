@@ -14,6 +14,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/ComponentCast.h"
 
 namespace ps {
 
@@ -102,15 +103,20 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+            if (T* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        AppendComponents(out);
         return out;
+    }
+    // Appends this object's components of type T (as GetComponents gives them) to `out`.
+    template <typename T>
+    void AppendComponents(std::vector<T*>& out) const {
+        for (const auto& c : components_)
+            if (T* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
     }
     // Depth first, this object first; includeInactive also searches inactive children.
     template <typename T>

@@ -2,6 +2,8 @@
 // the ray back through a pixel, and which camera counts as the main one.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Device.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
@@ -31,9 +33,9 @@ TEST_F(CameraTest, WorldToScreenUsesPixelsFromTheTopLeftAndDepthInMetres) {
         Vec3 screen;
     } cases[] = {
         {{0, 0, 5}, {270, 480, 5}},
-        {{0, halfHeight, 5}, {270, 0, 5}},             // top edge is y = 0
+        {{0, halfHeight, 5}, {270, 0, 5}},  // top edge is y = 0
         {{0, -halfHeight, 5}, {270, 960, 5}},
-        {{-halfWidth, 0, 5}, {540, 480, 5}},           // camera looks along +Z: -X is on the right
+        {{-halfWidth, 0, 5}, {540, 480, 5}},  // camera looks along +Z: -X is on the right
         {{halfWidth, halfHeight, 5}, {0, 0, 5}},
     };
     for (const auto& c : cases) {
@@ -102,6 +104,65 @@ TEST_F(CameraTest, MainPrefersAnEnabledCameraTaggedMainCamera) {
     EXPECT_EQ(Camera::Main(world.engine()), &second);
     second.SetEnabled(false);
     EXPECT_EQ(Camera::Main(world.engine()), nullptr);
+}
+
+// Camera::Main answers from the cameras that are enabled; the walk over the loaded scenes is the
+// rule it must keep. Every change that can alter the answer is made here in turn, and after each
+// the answer is compared with the walk's (taken before and after the frame's end).
+TEST_F(CameraTest, MainAgreesWithTheSceneWalkThroughEveryChange) {
+    Engine& engine = world.engine();
+    const auto walk = [&]() -> Camera* {
+        Camera* first = nullptr;
+        for (Camera* c : engine.FindAll<Camera>()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            if (c->object().CompareTag("MainCamera")) return c;
+            if (!first) first = c;
+        }
+        return first;
+    };
+    SceneObject& rig = world.Create("Rig");
+    Camera& second = world.Create("Second", &rig).AddComponent<Camera>();
+    Camera& third = world.Add<Camera>("Third");
+    SceneObject& kept = world.Create("Kept");
+    world.Step();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"first moved behind the others", [&] { camera->object().SetSiblingIndex(3); }},
+        {"two tagged, the later one in the tree",
+         [&] {
+             third.object().SetTag("MainCamera");
+             second.object().SetTag("MainCamera");
+         }},
+        {"the earlier tagged one's parent moved last", [&] { rig.SetSiblingIndex(3); }},
+        {"a tagged camera destroyed (skipped before it is freed)",
+         [&] { engine.Destroy(third.object()); }},
+        {"a tagged camera's parent destroyed", [&] { engine.Destroy(rig); }},
+        {"a camera component destroyed", [&] { engine.Destroy(*camera); }},
+        {"none left", [] {}},
+        {"one kept across loads",
+         [&] {
+             kept.AddComponent<Camera>();
+             engine.KeepAcrossLoads(kept);
+         }},
+        {"the scene loaded again with its own camera",
+         [&] {
+             world.LoadScene(
+                 "S", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera"}]}]})");
+         }},
+        {"the scene's camera tagged", [&] { engine.FindObject("Cam")->SetTag("MainCamera"); }},
+        {"the tagged one deactivated", [&] { engine.FindObject("Cam")->SetActive(false); }},
+        {"the kept one disabled", [&] { kept.GetComponent<Camera>()->SetEnabled(false); }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_EQ(Camera::Main(engine), walk()) << change.what;
+        world.Step();
+        EXPECT_EQ(Camera::Main(engine), walk()) << change.what << ", a frame later";
+    }
+    EXPECT_EQ(Camera::Main(engine), nullptr);
 }
 
 TEST_F(CameraTest, LoadsFromSceneJson) {
