@@ -48,15 +48,14 @@ private:
 constexpr double kFrameTime = 1.0 / 60.0;
 constexpr int kCountedFrames = 120;
 
-// The whole frame as reached: 625 allocations in the 120 frames (seed 1). What is left, with
-// its sources (docs/performance.md keeps the list):
-// - 480, four a frame: Camera::Main collects every camera with Engine::FindAll to pick the main
-//   one, called by the player's input and by the navigation markers each frame;
-// - the rest comes with events of the round, not with the frame: pooled coins woken when a prop
-//   breaks (Lifecycle::Enable), the pool growing (Instantiate) and a fighter's swing
-//   (MeleeWeapon::Attack's snapshots of its receivers).
+// The whole frame as reached: 144 allocations in the 120 frames (seed 1), none of them made by
+// every frame. What is left comes with events of the round (docs/performance.md keeps the list):
+// pooled coins woken when a prop breaks (Lifecycle::Enable), the pool growing (Instantiate), a
+// fighter's swing (MeleeWeapon::Attack's snapshots of its receivers) and kept buffers growing the
+// first time they are needed (the markers' sort, the score table). The bound leaves a little room
+// for a round that breaks a prop more or less in the counted frames.
 // The UI part must stay at zero.
-constexpr std::uint64_t kMaxFrameAllocations = 625;
+constexpr std::uint64_t kMaxFrameAllocations = 160;
 
 class SteadyRound : public ::testing::Test {
 protected:

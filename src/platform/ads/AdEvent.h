@@ -8,6 +8,7 @@
 // the main thread and reaches scene objects through a Ref.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,16 +43,26 @@ public:
         return !entries_.empty();
     }
 
-    // Calls every subscriber in subscription order, outside the lock.
+    // Calls every subscriber in subscription order, outside the lock. A raise with few
+    // subscribers (the clock's, every frame) takes its snapshot on the stack.
     void Raise(const Args&... args) const {
-        std::vector<std::shared_ptr<const Callback>> snapshot;
+        constexpr std::size_t kOnStack = 4;
+        std::array<std::shared_ptr<const Callback>, kOnStack> few;
+        std::vector<std::shared_ptr<const Callback>> many;
+        std::size_t count = 0;
         {
             std::lock_guard lock(mutex_);
-            snapshot.reserve(entries_.size());
-            for (const Entry& e : entries_) snapshot.push_back(e.callback);
+            count = entries_.size();
+            if (count <= kOnStack) {
+                for (std::size_t i = 0; i < count; ++i) few[i] = entries_[i].callback;
+            } else {
+                many.reserve(count);
+                for (const Entry& e : entries_) many.push_back(e.callback);
+            }
         }
-        for (const auto& callback : snapshot)
-            if (*callback) (*callback)(args...);
+        const std::shared_ptr<const Callback>* snapshot = count <= kOnStack ? few.data() : many.data();
+        for (std::size_t i = 0; i < count; ++i)
+            if (*snapshot[i]) (*snapshot[i])(args...);
     }
 
 private:

@@ -18,6 +18,7 @@ TEST(Mailbox, DrainRunsWhatWasPostedInOrderAndLeavesLaterPostsForTheNextDrain) {
     box.Post([&] {
         ran.push_back(1);
         box.Post([&] { ran.push_back(3); });  // posted while draining: next drain
+        EXPECT_EQ(box.Drain(), 0u);            // a drain inside a drain runs nothing
     });
     box.Post([&] { ran.push_back(2); });
     EXPECT_EQ(box.pending(), 2u);
