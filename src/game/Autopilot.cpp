@@ -34,7 +34,8 @@ namespace ps {
 namespace {
 
 constexpr int kFinger = 0;
-constexpr int kTapEvery = 20;  // frames between taps on a button
+constexpr int kTapEvery = 20;        // frames between taps on a button
+constexpr float kDeflection = 0.9f;  // of the stick's range
 
 // Where to go.
 constexpr float kCoinReach = 1.5f;      // [m] a coin this close is worth the detour
@@ -172,19 +173,6 @@ float WalkLength(const NavMesh* mesh, const Vec3& from, const Vec3& to) {
     return FlatDistance(from, *turn) + FlatDistance(*turn, to);
 }
 
-// The stick's deflection (length 0.9, or 0) that makes the player walk along `wish`. The game
-// turns the stick's (x, 0, y) by the camera and drops the height, so the camera's pitch shortens
-// the forward part: solve for the axes rather than project onto the camera's flat axes.
-Vec2 StickAxes(const Camera& camera, const Vec3& wish) {
-    const Vec3 right = Flat(camera.object().rotation() * Vec3(1, 0, 0));
-    const Vec3 forward = Flat(camera.object().rotation() * Vec3(0, 0, 1));
-    const float det = right.x * forward.z - right.z * forward.x;
-    if (std::abs(det) < 1e-4f || glm::length(Flat(wish)) == 0.0f) return Vec2(0.0f);
-    const Vec2 axes((wish.x * forward.z - wish.z * forward.x) / det,
-                    (right.x * wish.z - right.z * wish.x) / det);
-    return glm::normalize(axes) * 0.9f;
-}
-
 // What stops a walk: everything but the arena's floor, its props (the hammer breaks them on
 // contact), fighters, coins and weapons.
 LayerMask SolidLayers() {
@@ -286,6 +274,16 @@ Autopilot::Autopilot(std::uint64_t seed, Handicap handicap) : handicap_(handicap
     if (!std::isfinite(handicap_.aimNoiseDegrees) || handicap_.aimNoiseDegrees < 0.0f)
         handicap_.aimNoiseDegrees = 0.0f;
     handicap_.aimNoiseDegrees = std::min(handicap_.aimNoiseDegrees, 180.0f);
+}
+
+Vec2 Autopilot::StickAxes(const Quat& cameraRotation, const Vec3& wish) {
+    const Vec3 right = Flat(cameraRotation * Vec3(1, 0, 0));
+    const Vec3 forward = Flat(cameraRotation * Vec3(0, 0, 1));
+    const float det = right.x * forward.z - right.z * forward.x;
+    if (std::abs(det) < 1e-4f || glm::length(Flat(wish)) == 0.0f) return Vec2(0.0f);
+    const Vec2 axes((wish.x * forward.z - wish.z * forward.x) / det,
+                    (right.x * wish.z - right.z * wish.x) / det);
+    return glm::normalize(axes) * kDeflection;
 }
 
 void Autopilot::Press(Engine& engine, float x, float y) {
@@ -455,7 +453,7 @@ void Autopilot::Look(Engine& engine) {
         glm::radians(random_.Range(-handicap_.aimNoiseDegrees, handicap_.aimNoiseDegrees));
     const float c = std::cos(noise), s = std::sin(noise);
     wish = Vec3(c * wish.x - s * wish.z, 0.0f, s * wish.x + c * wish.z);
-    const Vec2 axes = StickAxes(*Camera::Main(engine), wish);
+    const Vec2 axes = StickAxes(Camera::Main(engine)->object().rotation(), wish);
     axes_ = axes;
 
     // The tornado: as soon as it can start with props close by; never by a barrel.

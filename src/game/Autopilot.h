@@ -44,6 +44,12 @@ public:
     // Call once before each engine frame.
     void BeforeFrame(Engine& engine);
 
+    // The stick's deflection (x right, y up; 0.9 of its range, or 0 when there is no wish or the
+    // camera gives the stick no flat axes) that walks the player along the flat `wish`. The
+    // game turns the stick's (x, 0, y) by the camera and drops the height, so the camera's pitch
+    // shortens the forward part: the axes are solved for, not read off the camera's flat axes.
+    static Vec2 StickAxes(const Quat& cameraRotation, const Vec3& wish);
+
 private:
     void Steer(Engine& engine);
     // Looks at the game: picks what to go for and where to drag the stick.
