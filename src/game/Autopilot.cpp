@@ -34,8 +34,9 @@ namespace ps {
 namespace {
 
 constexpr int kFinger = 0;
-constexpr int kTapEvery = 20;        // frames between taps on a button
-constexpr float kDeflection = 0.9f;  // of the stick's range
+constexpr int kTapEvery = 20;            // frames between taps on a button
+constexpr float kDeflection = 0.9f;      // of the stick's range
+constexpr int kMaxReactionFrames = 600;  // ten seconds
 
 // Where to go.
 constexpr float kCoinReach = 1.5f;      // [m] a coin this close is worth the detour
@@ -267,10 +268,11 @@ Autopilot::Autopilot()
     : Autopilot(static_cast<std::uint64_t>(Random::Global().NextU32()) << 32 | 0x9e3779b9u,
                 Handicap{}) {}
 
+// The handicap is the caller's, not a file's; still, keep it to what the pilot can use.
 Autopilot::Autopilot(std::uint64_t seed, Handicap handicap) : handicap_(handicap), random_(seed) {
-    handicap_.reactionMinFrames = std::max(1, handicap_.reactionMinFrames);
+    handicap_.reactionMinFrames = std::clamp(handicap_.reactionMinFrames, 1, kMaxReactionFrames);
     handicap_.reactionMaxFrames =
-        std::max(handicap_.reactionMinFrames, handicap_.reactionMaxFrames);
+        std::clamp(handicap_.reactionMaxFrames, handicap_.reactionMinFrames, kMaxReactionFrames);
     if (!std::isfinite(handicap_.aimNoiseDegrees) || handicap_.aimNoiseDegrees < 0.0f)
         handicap_.aimNoiseDegrees = 0.0f;
     handicap_.aimNoiseDegrees = std::min(handicap_.aimNoiseDegrees, 180.0f);

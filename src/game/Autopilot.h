@@ -32,8 +32,8 @@ public:
     // How human the pilot is. The defaults win some rounds and lose some against the shipped
     // fighters; {1, 1, 0} plays as well as the pilot can.
     struct Handicap {
-        int reactionMinFrames = 2;      // [frames, >= 1] shortest time between two looks
-        int reactionMaxFrames = 6;      // [frames, >= reactionMinFrames] longest time between looks
+        int reactionMinFrames = 2;  // [frames, 1 to 600] shortest time between two looks
+        int reactionMaxFrames = 6;  // [frames, reactionMinFrames to 600] longest time between looks
         float aimNoiseDegrees = 10.0f;  // [deg, 0 to 180] largest error of a drag's direction
     };
 
