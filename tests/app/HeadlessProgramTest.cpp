@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -199,15 +198,19 @@ struct PlayedRound {
 };
 
 std::vector<PlayedRound> PlayedRounds(const std::string& output) {
-    static const std::regex line(
-        R"(round (\d+): level \d+ \(shown (\d+)\), winner (\S+), player \d+, best-ai \d+, coins (\d+), [0-9.]+ s)");
     std::vector<PlayedRound> rounds;
     std::istringstream in(output);
     for (std::string text; std::getline(in, text);) {
-        std::smatch m;
-        if (!std::regex_match(text, m, line)) continue;
-        EXPECT_EQ(std::stoi(m[1]), static_cast<int>(rounds.size()) + 1) << text;
-        rounds.push_back({std::stoi(m[2]), m[3], std::stoi(m[4])});
+        int number = 0, shown = 0, coins = 0, end = 0;
+        std::array<char, 64> winner{};
+        if (std::sscanf(text.c_str(),
+                        "round %d: level %*d (shown %d), winner %63[^,], player %*d, best-ai %*d, "
+                        "coins %d, %*f s%n",
+                        &number, &shown, winner.data(), &coins, &end) != 4 ||
+            end != static_cast<int>(text.size()))
+            continue;
+        EXPECT_EQ(number, static_cast<int>(rounds.size()) + 1) << text;
+        rounds.push_back({shown, winner.data(), coins});
     }
     return rounds;
 }
