@@ -218,6 +218,75 @@ TEST(HeadlessProgram, RoundsRunWithTheAdServiceAndThePlayersAdSettings) {
     EXPECT_NE(c.output.find("round 1: level "), std::string::npos) << c.output;
 }
 
+// One "round N: ..." line of an autoplayed run.
+struct PlayedRound {
+    int shown = 0;
+    std::string winner;
+    int coins = 0;
+};
+
+std::vector<PlayedRound> PlayedRounds(const std::string& output) {
+    std::vector<PlayedRound> rounds;
+    std::istringstream in(output);
+    for (std::string text; std::getline(in, text);) {
+        int number = 0, shown = 0, coins = 0, end = 0;
+        std::array<char, 64> winner{};
+        if (std::sscanf(text.c_str(),
+                        "round %d: level %*d (shown %d), winner %63[^,], player %*d, best-ai %*d, "
+                        "coins %d, %*f s%n",
+                        &number, &shown, winner.data(), &coins, &end) != 4 ||
+            end != static_cast<int>(text.size()))
+            continue;
+        EXPECT_EQ(number, static_cast<int>(rounds.size()) + 1) << text;
+        rounds.push_back({shown, winner.data(), coins});
+    }
+    return rounds;
+}
+
+// The pilot against the three computer fighters from a fresh start: it wins some rounds (the shown
+// level counts up) and loses some (the level is played again), its purse grows with the coins it
+// picks up, and the same seed plays the same rounds.
+TEST(HeadlessProgram, AutopilotWinsSomeRoundsAndLosesSome) {
+    constexpr int kRounds = 8;
+    ps::test::TempDir first, second;
+    const std::string args =
+        "--headless --autoplay --rounds " + std::to_string(kRounds) + " --seed 1 --data-dir ";
+    const Result a = RunProgram(args + first.path().string());
+    const Result b = RunProgram(args + second.path().string());
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    ASSERT_EQ(b.exitCode, 0) << b.output;
+    EXPECT_EQ(Printed(a.output), Printed(b.output)) << "same seed, same rounds";
+    EXPECT_EQ(a.output.find("[error]"), std::string::npos) << a.output;
+
+    const std::vector<PlayedRound> rounds = PlayedRounds(a.output);
+    ASSERT_EQ(rounds.size(), static_cast<std::size_t>(kRounds)) << a.output;
+    EXPECT_EQ(rounds.front().shown, 1);
+    int wins = 0, losses = 0, coins = 0;
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        coins += rounds[i].coins;
+        if (i + 1 == rounds.size()) break;
+        const int step = rounds[i + 1].shown - rounds[i].shown;
+        EXPECT_TRUE(step == 0 || step == 1) << a.output;
+        if (step == 1) {
+            ++wins;
+            EXPECT_EQ(rounds[i].winner, "You") << "a won round is the player's";
+        } else {
+            ++losses;
+        }
+    }
+    EXPECT_GE(wins, 1) << a.output;
+    EXPECT_GE(losses, 1) << a.output;
+    EXPECT_GT(coins, 0) << a.output;
+
+    auto prefs = ps::PrefsStore::Open(first.path());
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->GetFloat("coins", 0.0f), static_cast<float>(coins))
+        << "the purse holds every coin picked up";
+    const int stored = prefs->GetInt("fake_current_level", 1);
+    EXPECT_TRUE(stored == rounds.back().shown || stored == rounds.back().shown + 1) << stored;
+}
+
 TEST(HeadlessProgram, LevelsThatDoNotExistAreRefused) {
     ps::test::TempDir data;
     const Result beyond = RunProgram("--headless --level 7 --data-dir " + data.path().string());
