@@ -117,14 +117,19 @@ int RunAutoplay(Engine& engine, const Options& options) {
             ++played;
             const GameManager::ScoreTable scores = round->Scores();
             float playerScore = 0.0f, bestAi = 0.0f;
+            std::string winner = "none", leadingAi;
             for (const auto& [fighter, score] : scores) {
-                if (dynamic_cast<Player*>(fighter))
+                if (dynamic_cast<Player*>(fighter)) {
                     playerScore = score;
-                else
+                    if (round->won()) winner = fighter->object().name();
+                } else {
                     bestAi = std::max(bestAi, score);
+                    if (leadingAi.empty()) leadingAi = fighter->object().name();
+                }
             }
-            const std::string winner =
-                scores.empty() ? "none" : scores.front().first->object().name();
+            // A lost round goes to the leading computer fighter, also when the player led but
+            // died; the table's first entry alone would name the dead player.
+            if (!round->won() && !leadingAi.empty()) winner = leadingAi;
             std::printf(
                 "%s\n",
                 fmt::format("round {}: level {} (shown {}), winner {}, player {:g}, "

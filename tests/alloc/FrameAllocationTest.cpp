@@ -48,14 +48,14 @@ private:
 constexpr double kFrameTime = 1.0 / 60.0;
 constexpr int kCountedFrames = 120;
 
-// The whole frame as reached: 144 allocations in the 120 frames (seed 1), none of them made by
-// every frame. What is left comes with events of the round (docs/performance.md keeps the list):
-// pooled coins woken when a prop breaks (Lifecycle::Enable), the pool growing (Instantiate), a
-// fighter's swing (MeleeWeapon::Attack's snapshots of its receivers) and kept buffers growing the
-// first time they are needed (the markers' sort, the score table). The bound leaves a little room
-// for a round that breaks a prop more or less in the counted frames.
-// The UI part must stay at zero.
-constexpr std::uint64_t kMaxFrameAllocations = 160;
+// The whole frame as reached: 252 allocations in the 120 frames (seed 1), none of them made by
+// every frame (144 with the pilot of before, which broke fewer props in these frames). What is left
+// comes with events of the round (docs/performance.md keeps the list): pooled coins woken when a
+// prop breaks (Lifecycle::Enable), the pool growing (Instantiate), a fighter's swing
+// (MeleeWeapon::Attack's snapshots of its receivers) and kept buffers growing the first time they
+// are needed (the markers' sort, the score table). So the figure follows how many props break in
+// the counted frames; the bound leaves room for a few more. The UI part must stay at zero.
+constexpr std::uint64_t kMaxFrameAllocations = 300;
 
 class SteadyRound : public ::testing::Test {
 protected:

@@ -150,7 +150,7 @@ TEST(HeadlessProgram, ComputerFightersClearEveryLevel) {
         }
         EXPECT_GE(props, 20) << "every level has 20 props or more" << run.output;
         EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
-        if (level == 4) EXPECT_EQ(Printed(RunProgram(args).output), Printed(run.output)) << "same seed, same round";
+        if (level == 4) { EXPECT_EQ(Printed(RunProgram(args).output), Printed(run.output)) << "same seed, same round"; }
     }
 }
 

@@ -50,7 +50,7 @@ TEST(CoinTest, WithTheDefaultLandingHeightTheFlightEndsAfterOneFrameHighAboveThe
         EXPECT_FALSE(coin._go);
         EXPECT_FLOAT_EQ(p.x, x);
         EXPECT_NEAR(p.y, base + arc, 1e-3f);
-        if (toGo != 0.0f) EXPECT_GT(p.y, 1.5f + 3.0f);  // hangs out of reach
+        if (toGo != 0.0f) { EXPECT_GT(p.y, 1.5f + 3.0f); }  // hangs out of reach
         EXPECT_EQ(p.z, -2.0f);                          // the flight never changes z
         EXPECT_EQ(coin._nextPos, p);
         arena.world.Step(30);

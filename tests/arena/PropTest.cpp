@@ -91,7 +91,7 @@ TEST(PropTest, MarkerIsRegisteredForNavigationTargetsOnlyAndAlwaysSwitchedOffOnB
         ASSERT_NE(marker, nullptr);
         EXPECT_EQ(marker, prop.object().GetComponent<OffscreenIndicator>());
         EXPECT_EQ(Listed(marker), navigationTarget);
-        if (!navigationTarget) EXPECT_FALSE(marker->enabled());  // nobody lights an unlisted one
+        if (!navigationTarget) { EXPECT_FALSE(marker->enabled()); }  // nobody lights an unlisted one
 
         prop.GetDamage();
         EXPECT_FALSE(marker->enabled());
@@ -154,7 +154,7 @@ TEST(PropTest, LootComesFromTheSharedPoolAndNothingDropsForNoCoins) {
         arena.PropNamed("Crate").GetDamage();
         EXPECT_EQ(arena.ActiveCoins().size(), static_cast<std::size_t>(std::max(amount, 0)));
         EXPECT_EQ(coins->children().size(), 3u);  // handed out, never made anew
-        if (amount > 0) EXPECT_TRUE(lastFiled->activeSelf());
+        if (amount > 0) { EXPECT_TRUE(lastFiled->activeSelf()); }
     }
 }
 

@@ -95,7 +95,7 @@ TEST_F(LoadingTest, TheLabelCountsZeroToThreeDotsOncePerGameSecond) {
                                             "Loading...", "Loading",  "Loading."};
     for (std::size_t i = 0; i < changes.size(); ++i) {
         EXPECT_EQ(changes[i].first, expected[i]);
-        if (i) EXPECT_NEAR(changes[i].second - changes[i - 1].second, 1.0, 1e-6);
+        if (i) { EXPECT_NEAR(changes[i].second - changes[i - 1].second, 1.0, 1e-6); }
     }
 }
 
