@@ -69,6 +69,7 @@
 #include "platform/scene/PrefabLibrary.h"
 #include "round/Level.h"
 #include "round/LevelsController.h"
+#include "support/ShippedLevels.h"
 
 using namespace ps;
 using Clock = std::chrono::steady_clock;
@@ -440,16 +441,17 @@ Arena::Play RunRounds(benchmark::State& state, Make&& make, FrameFn&& frame, int
     return play;
 }
 
+// One Engine::Frame of the arena, in microseconds.
+double TimedFrame(Arena& arena) {
+    const auto t0 = Clock::now();
+    arena.Frame();
+    return Micros(Clock::now() - t0);
+}
+
 void ArenaFrame(benchmark::State& state) {
     const ArenaLayout layout(80, 6);
     const Arena::Play play = RunRounds(
-        state, [&] { return std::make_unique<Arena>(layout); },
-        [](Arena& arena) {
-            const auto t0 = Clock::now();
-            arena.Frame();
-            return Micros(Clock::now() - t0);
-        },
-        10);
+        state, [&] { return std::make_unique<Arena>(layout); }, TimedFrame, 10);
     play.Report(state);
     state.counters["goal_us"] = 100;
     state.SetLabel("80 props, 6 fighters, one Engine::Frame(1/60); goal <= 100 us");
@@ -1122,13 +1124,7 @@ BENCHMARK(ArenaFrameRawLibraries)->UseManualTime()->Unit(benchmark::kMicrosecond
 void ArenaFrameScaling(benchmark::State& state) {
     const ArenaLayout layout(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const Arena::Play play = RunRounds(
-        state, [&] { return std::make_unique<Arena>(layout); },
-        [](Arena& arena) {
-            const auto t0 = Clock::now();
-            arena.Frame();
-            return Micros(Clock::now() - t0);
-        },
-        10);
+        state, [&] { return std::make_unique<Arena>(layout); }, TimedFrame, 10);
     play.Report(state);
     state.counters["floor_m"] = layout.width();
     state.counters["goal_us"] = 8000;
@@ -1144,14 +1140,7 @@ BENCHMARK(ArenaFrameScaling)
 // --- the shipped levels' navigation meshes
 // --------------------------------------------------------
 
-std::vector<std::string> ShippedLevels() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(PROPSTORM_ASSET_DIR) / "prefabs/levels"))
-        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::ShippedLevels;
 
 // Arg: level index (sorted by name); arg 2: 1 = built afresh, 0 = copied from this run's cache.
 void ArenaNavMeshBuild(benchmark::State& state) {

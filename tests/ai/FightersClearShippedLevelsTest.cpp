@@ -14,6 +14,7 @@
 #include "platform/navigation/NavigationWorld.h"
 #include "round/Level.h"
 #include "round/LevelsController.h"
+#include "support/ShippedLevels.h"
 
 namespace ps {
 namespace {
@@ -23,14 +24,7 @@ constexpr double kMaxRoundSeconds = 90.0;
 // A fighter breaks a prop whose centre is this close across: its weapon box reaches 1.6 m ahead.
 constexpr float kReach = 1.6f;
 
-std::vector<std::string> ShippedLevels() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(PROPSTORM_ASSET_DIR) / "prefabs/levels"))
-        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::ShippedLevels;
 
 class FightersClearShippedLevelsTest : public testing::TestWithParam<std::string> {
 protected:
@@ -39,7 +33,8 @@ protected:
                               R"(", "active": false},
             {"id": "levels", "name": "Levels", "components": [{"type": "LevelsController",
              "_levels": ["level"], "_testCurrentLevel": 0}]})";
-        for (int i = 1; i <= kFighters; ++i) entries += "," + test::AiWorld::Fighter(fmt::format("F{}", i), 0, 0);
+        for (int i = 1; i <= kFighters; ++i)
+            entries += "," + test::AiWorld::Fighter(fmt::format("F{}", i), 0, 0);
         arena.Load(entries);
         levels = arena.Find("Levels").GetComponent<LevelsController>();
         levels->OnLevelComplete.Subscribe([this] { ++completions; });

@@ -16,19 +16,13 @@
 #include "platform/render/MeshRenderer.h"
 #include "round/Level.h"
 #include "round/LevelsController.h"
+#include "support/ShippedLevels.h"
 #include "support/TestWorld.h"
 
 namespace ps {
 namespace {
 
-std::vector<std::string> ShippedLevels() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(PROPSTORM_ASSET_DIR) / "prefabs/levels"))
-        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::ShippedLevels;
 
 class ShippedLevelsTest : public testing::Test {
 protected:

@@ -115,6 +115,24 @@ struct LocalAdService::Core {
         return std::nullopt;
     }
 
+    // Starts the load of an idle interstitial or video: after the load latency it is Loaded, or
+    // Idle again with OnFailedToLoad.
+    template <typename FullScreenSlot, typename Events>
+    void LoadFullScreen(const std::shared_ptr<FullScreenSlot>& slot, const AdRequest& request,
+                        const std::shared_ptr<Events>& events) {
+        slot->phase = Phase::Loading;
+        if (auto error = LoadOutcome(*slot, request))
+            Schedule(
+                settings.loadLatency, AdEventKind::FailedToLoad, slot,
+                [slot] { return slot->phase = Phase::Idle, true; },
+                [events, e = *error] { events->OnFailedToLoad.Raise(e); });
+        else
+            Schedule(
+                settings.loadLatency, AdEventKind::Loaded, slot,
+                [slot] { return slot->phase = Phase::Loaded, true; },
+                [events] { events->OnLoaded.Raise(); });
+    }
+
     // Applies the close of a showing once; false when it was closed already.
     bool FinishShowing(const std::shared_ptr<ShowRecord>& record) {
         if (record->closed) return false;
@@ -190,18 +208,7 @@ public:
             return;
         }
         if (slot_->phase != Phase::Idle) return;
-        slot_->phase = Phase::Loading;
-        auto slot = slot_;
-        if (auto error = core_->LoadOutcome(*slot_, request))
-            core_->Schedule(
-                core_->settings.loadLatency, AdEventKind::FailedToLoad, slot_,
-                [slot] { return slot->phase = Phase::Idle, true; },
-                [events, e = *error] { events->OnFailedToLoad.Raise(e); });
-        else
-            core_->Schedule(
-                core_->settings.loadLatency, AdEventKind::Loaded, slot_,
-                [slot] { return slot->phase = Phase::Loaded, true; },
-                [events] { events->OnLoaded.Raise(); });
+        core_->LoadFullScreen(slot_, request, events);
     }
 
     bool IsLoaded() const override {
@@ -319,19 +326,7 @@ public:
         std::lock_guard lock(core_->mutex);
         if (slot_->phase != Phase::Idle) return;
         slot_->unit = adUnitId;
-        slot_->phase = Phase::Loading;
-        auto slot = slot_;
-        auto events = events_;
-        if (auto error = core_->LoadOutcome(*slot_, request))
-            core_->Schedule(
-                core_->settings.loadLatency, AdEventKind::FailedToLoad, slot_,
-                [slot] { return slot->phase = Phase::Idle, true; },
-                [events, e = *error] { events->OnFailedToLoad.Raise(e); });
-        else
-            core_->Schedule(
-                core_->settings.loadLatency, AdEventKind::Loaded, slot_,
-                [slot] { return slot->phase = Phase::Loaded, true; },
-                [events] { events->OnLoaded.Raise(); });
+        core_->LoadFullScreen(slot_, request, events_);
     }
 
     bool IsLoaded() const override {
