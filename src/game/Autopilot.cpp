@@ -207,6 +207,7 @@ Prop* ChooseTarget(const View& view, const NavMesh* mesh, PhysicsWorld& physics,
     struct Candidate {
         Prop* prop;
         float cost;
+        std::size_t place;  // in the props' list: equal costs keep that order on every library
     };
     // What a glance tells: the distance, less the cluster it stands in, more when a fighter will
     // be there first or stands guard by it.
@@ -231,12 +232,14 @@ Prop* ChooseTarget(const View& view, const NavMesh* mesh, PhysicsWorld& physics,
         Vec3 facing = Flat(p - at);
         facing = glm::length(facing) > 0.01f ? glm::normalize(facing) : Vec3(0, 0, 1);
         if (view.BarrelAhead(p - facing * kStrikeStand, facing)) continue;
-        candidates.push_back({prop, cost(prop, FlatDistance(at, p))});
+        candidates.push_back({prop, cost(prop, FlatDistance(at, p)), candidates.size()});
     }
     const std::size_t checks = std::min(kPathChecks, candidates.size());
     std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(checks),
                       candidates.end(),
-                      [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
+                      [](const Candidate& a, const Candidate& b) {
+                          return a.cost < b.cost || (!(b.cost < a.cost) && a.place < b.place);
+                      });
     // A closer look at the best few: can the player walk up to it, and how far is the walk?
     Prop* best = nullptr;
     float bestCost = std::numeric_limits<float>::max();

@@ -87,7 +87,12 @@ struct PhysicsWorld::Touch {
     bool trigger = false;
     Vec3 point{0.0f};
     Vec3 normal{0.0f};  // from b toward a
+    std::uint32_t found = 0;  // place in the step's collection: a pair found twice keeps its first
     bool operator<(const Touch& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    // By pair, then by when found: a total order, so that every C++ library sorts a step's
+    // touches alike and a pair seen twice (as a trigger overlap and in a manifold, or in two
+    // manifolds) keeps the same one of them everywhere.
+    static bool FoundFirst(const Touch& x, const Touch& y) { return x < y || (!(y < x) && x.found < y.found); }
     bool SamePair(const Touch& o) const { return lo == o.lo && hi == o.hi; }
 };
 
@@ -735,6 +740,7 @@ void PhysicsWorld::TestTriggerPair(const btCollisionObject& a, const btCollision
             if (!ca || !cb || ca == cb) return;
             current_.push_back(
                 Ordered<Touch>(ca, cb, true, Vec3(0.0f), Vec3(0.0f), ca->id_, cb->id_));
+            current_.back().found = static_cast<std::uint32_t>(current_.size());
         });
     });
 }
@@ -763,8 +769,9 @@ void PhysicsWorld::CollectContacts() {
         current_.push_back(Ordered<Touch>(
             ca, cb, false, bt::FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
             bt::FromBt(pt.m_normalWorldOnB), ca->id_, cb->id_));
+        current_.back().found = static_cast<std::uint32_t>(current_.size());
     }
-    std::sort(current_.begin(), current_.end());
+    std::sort(current_.begin(), current_.end(), Touch::FoundFirst);
     current_.erase(std::unique(current_.begin(), current_.end(),
                                [](const Touch& x, const Touch& y) { return x.SamePair(y); }),
                    current_.end());
