@@ -68,6 +68,7 @@ void SimpleJoystick::onEnabled() {
 
 void SimpleJoystick::onDisabled() {
     Unregister();
+    heldBy_.reset();  // a release that comes while disabled never arrives
 }
 void SimpleJoystick::onDestroyed() {
     Unregister();
@@ -84,7 +85,11 @@ void SimpleJoystick::TakeCamera(const PointerEventData& event) {
     if (event.pressCamera) currentEventCamera_ = event.pressCamera;
 }
 
+bool SimpleJoystick::HeldByAnother(int pointerId) const { return heldBy_ && *heldBy_ != pointerId; }
+
 void SimpleJoystick::OnPointerDown(const PointerEventData& event) {
+    if (HeldByAnother(event.pointerId)) return;
+    heldBy_ = event.pointerId;
     if (!SnapsToFinger) return;
     TakeCamera(event);
     if (!_stickTransform || !_baseTransform) return;
@@ -99,6 +104,7 @@ void SimpleJoystick::OnPointerDown(const PointerEventData& event) {
 }
 
 void SimpleJoystick::OnDrag(const PointerEventData& event) {
+    if (HeldByAnother(event.pointerId)) return;
     TakeCamera(event);
     if (!_stickTransform || !_baseTransform) return;
     Vec3 stickPoint{0.0f};
@@ -136,7 +142,9 @@ void SimpleJoystick::OnDrag(const PointerEventData& event) {
     }
 }
 
-void SimpleJoystick::OnPointerUp(const PointerEventData&) {
+void SimpleJoystick::OnPointerUp(const PointerEventData& event) {
+    if (HeldByAnother(event.pointerId)) return;
+    heldBy_.reset();
     if (_catchPointerUp && OnPointerUpAction) OnPointerUpAction();
     StickReset();
     _wasDrag = false;

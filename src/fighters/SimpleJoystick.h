@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fighters/ControlMovementDirection.h"
@@ -95,6 +96,11 @@ private:
     bool _catchPointerUp = false;
     float _deadZone = 10.0f;  // [UI units]
     bool _wasDrag = false;
+    // The pointer that pressed the stick and steers it until it is lifted. A second finger on
+    // the touch zone meanwhile changes nothing, so a thumb can keep steering while another
+    // finger taps a button.
+    std::optional<int> heldBy_;
+    bool HeldByAnother(int pointerId) const;
     bool registered_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "fighters/SimpleJoystick.h"
 #include "platform/core/Device.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -214,6 +215,54 @@ TEST_F(JoystickTest, ReleaseRunsTheActionOnceBeforeTheResetOnlyWhenCaught) {
         world.engine().Destroy(*root);
         world.Step();
     }
+}
+
+// On a phone: a thumb steers while another finger taps a button, or lands on the stick's zone.
+TEST_F(JoystickTest, FollowsTheFirstFingerWhileASecondOneTapsAButton) {
+    int released = 0;
+    SimpleJoystick& stick = Make([](SimpleJoystick& s) { s.SetCatchPointerUp(true); });
+    stick.OnPointerUpAction = [&] { ++released; };
+    SceneObject& buttonObject = world.Create("Button", canvas);
+    auto& buttonRect = buttonObject.AddComponent<RectTransform>();
+    buttonRect.sizeDelta = Vec2(100.0f);
+    buttonRect.anchoredPosition = Vec2(0.0f, 600.0f);  // window (540, 360), above the stick
+    buttonObject.AddComponent<Image>();
+    int clicks = 0;
+    buttonObject.AddComponent<Button>().OnClick.Subscribe([&] { ++clicks; });
+    world.Step();
+
+    auto* events = world.engine().GetSystem<UiEventSystem>();
+    auto send = [&](int finger, Phase phase, Vec2 window) {
+        events->InjectPointer({finger, phase, window, nullptr});
+        world.Step();
+    };
+    Press({0, 0});
+    Drag({40, 0});
+    EXPECT_NEAR(H(), 0.8f, 1e-5f);
+
+    send(1, Phase::Down, {540.0f, 360.0f});  // the button
+    send(1, Phase::Up, {540.0f, 360.0f});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(H(), 0.8f, 1e-5f);  // still steering
+    EXPECT_EQ(released, 0);
+
+    // A second finger on the stick's own zone neither moves nor releases it.
+    send(2, Phase::Down, {kCx - 100.0f, kCy});
+    send(2, Phase::Move, {kCx - 150.0f, kCy});
+    ExpectVec(KnobAt(), {40, 0});
+    send(2, Phase::Up, {kCx - 150.0f, kCy});
+    EXPECT_EQ(released, 0);
+    EXPECT_NEAR(H(), 0.8f, 1e-5f);
+
+    Drag({0, 40});  // the first finger goes on steering
+    EXPECT_NEAR(V(), 0.8f, 1e-5f);
+    Release({0, 40});
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(V(), 0.0f);
+
+    send(3, Phase::Down, {kCx, kCy});  // once lifted, any finger takes the stick
+    send(3, Phase::Move, {kCx + 40.0f, kCy});
+    EXPECT_NEAR(H(), 0.8f, 1e-5f);
 }
 
 TEST_F(JoystickTest, SetStickPositionMovesOnlyTheKnobWithinTheRange) {
