@@ -1,4 +1,8 @@
 # Every library comes from Debian's packages (scripts/deps.sh installs them); nothing is vendored.
+if(EMSCRIPTEN)
+  include(cmake/WasmDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm REQUIRED)

@@ -5,8 +5,7 @@
 #include <string_view>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-
+#include "app/Gl.h"
 #include "platform/core/Log.h"
 
 namespace ps::app {
@@ -54,9 +53,11 @@ tl::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::Open(const Config
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         log::Warn("input: no game controller support ({})", SDL_GetError());
 
+    // OpenGL 3.3 core on the desktop, OpenGL ES 3.0 (WebGL2) in the browser.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kOpenGlEs ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        kOpenGlEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
@@ -70,8 +71,14 @@ tl::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::Open(const Config
         return tl::unexpected(error);
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context || epoxy_gl_version() < 33) {
-        std::string error = std::string("cannot create an OpenGL 3.3 core context: ") +
+#ifdef __EMSCRIPTEN__
+    const bool enough = context != nullptr;  // SDL asked the browser for WebGL2 and got it
+#else
+    const bool enough = context && epoxy_gl_version() >= 33;
+#endif
+    if (!enough) {
+        std::string error = std::string(kOpenGlEs ? "cannot create a WebGL2 (OpenGL ES 3.0) context: "
+                                                  : "cannot create an OpenGL 3.3 core context: ") +
                             (context ? "the driver offers less" : SDL_GetError());
         if (context) SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
@@ -102,6 +109,18 @@ int GlWindow::drawableHeight() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
+}
+
+float GlWindow::pixelScaleX() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w > 0 ? static_cast<float>(drawableWidth()) / static_cast<float>(w) : 1.0f;
+}
+
+float GlWindow::pixelScaleY() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h > 0 ? static_cast<float>(drawableHeight()) / static_cast<float>(h) : 1.0f;
 }
 
 void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }

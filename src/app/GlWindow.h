@@ -1,5 +1,8 @@
 // The game's window: an SDL2 window with an OpenGL 3.3 core context (functions through
-// libepoxy), portrait 540 x 960 by default and resizable. Life cycle: Open() once at start-up,
+// libepoxy), or in the browser the page's canvas with a WebGL2 context; portrait 540 x 960 by
+// default and resizable. On a high-density screen (a phone's pixel ratio, a HiDPI desktop) the
+// drawable has more pixels than the window has points: the game lays out and draws in drawable
+// pixels, and pointer positions, which SDL gives in points, are scaled by pixelScale(). Life cycle: Open() once at start-up,
 // destroyed at exit (the context goes with it). Main thread only: SDL video and GL calls must
 // stay on the thread that opened the window.
 #pragma once
@@ -35,6 +38,9 @@ public:
     // Size of the drawable area in pixels (what glViewport and screenshots use).
     int drawableWidth() const;
     int drawableHeight() const;
+    // Drawable pixels per window point, across and down (1 on an ordinary screen).
+    float pixelScaleX() const;
+    float pixelScaleY() const;
     void Swap();
 
 private:

@@ -6,9 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <imgui.h>
 
+#include "app/WebPage.h"
 #include "platform/assets/GlyphAtlasCache.h"
 #include "platform/core/Log.h"
 
@@ -210,6 +213,9 @@ bool LoadCached(const GlyphAtlasCache& cache, std::uint64_t key, UiFonts& fonts)
 }  // namespace
 
 std::string FindFontFile(const std::string& family) {
+#ifdef __EMSCRIPTEN__
+    return {};  // no fontconfig in the browser: see BundledFontFile
+#else
     if (!FcInit()) return {};
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -233,6 +239,16 @@ std::string FindFontFile(const std::string& family) {
     }
     FcPatternDestroy(pattern);
     return path;
+#endif
+}
+
+std::string BundledFontFile(const std::filesystem::path& assetRoot, const std::string& family) {
+    std::string name;
+    for (char c : family)
+        if (c != ' ') name += c;
+    std::error_code ec;
+    const std::filesystem::path path = assetRoot / "fonts" / (name + ".ttf");
+    return std::filesystem::is_regular_file(path, ec) ? path.string() : std::string();
 }
 
 UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
@@ -248,8 +264,12 @@ UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
     ImFontAtlas& atlas = *fonts.atlas;
     BuildRanges(atlas, assetRoot, extraTexts);
 
-    const std::string latin = FindFontFile("DejaVu Sans");
-    const std::string cjk = FindFontFile("WenQuanYi Micro Hei");
+    // The desktop asks fontconfig; the browser build carries its own cut-down copies.
+    const auto fontFile = [&](const std::string& family) {
+        return WebPage::kInBrowser ? BundledFontFile(assetRoot, family) : FindFontFile(family);
+    };
+    const std::string latin = fontFile("DejaVu Sans");
+    const std::string cjk = fontFile("WenQuanYi Micro Hei");
     if (latin.empty())
         log::Error("fonts: DejaVu Sans not found (fonts-dejavu-core); using the built-in font");
     if (cjk.empty())

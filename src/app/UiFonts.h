@@ -1,7 +1,7 @@
 // The fonts of the windowed front end, baked into an ImGui font atlas once at start-up: a small
 // DejaVu Sans for the developer overlay, and the UI font (DejaVu Sans with WenQuanYi Micro Hei
 // merged in for CJK) at kUiBakeSize, drawn scaled to each text run's size. Fonts are found
-// through fontconfig; the glyphs baked are those of every text in assets/Localization.xml (when
+// through fontconfig (in the browser: bundled, cut-down copies under the assets' fonts/); the glyphs baked are those of every text in assets/Localization.xml (when
 // it exists) plus Latin and Cyrillic, else Latin, Cyrillic and the common CJK ranges. A missing
 // font is a logged error and ImGui's built-in font stands in.
 //
@@ -35,8 +35,12 @@ struct UiFonts {
     bool fromCache = false;              // read back from the cache rather than baked
 };
 
-// Path of the font file fontconfig matches for `family`, "" when it has no font of that family.
+// Path of the font file fontconfig matches for `family`, "" when it has no font of that family
+// (always "" in the browser, which has no fontconfig).
 std::string FindFontFile(const std::string& family);
+// The browser build's copy of `family`: <assetRoot>/fonts/<family without spaces>.ttf, "" when
+// the bundle lacks it.
+std::string BundledFontFile(const std::filesystem::path& assetRoot, const std::string& family);
 
 // Builds the atlas. `extraTexts` are UTF-8 strings whose glyphs must be present too; `cacheDir`
 // empty runs without the cache.

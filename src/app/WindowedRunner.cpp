@@ -4,9 +4,14 @@
 
 #include <sys/resource.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <optional>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <cstdio>
 #include <vector>
@@ -14,12 +19,12 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <stb_image_write.h>
 
 #include "app/AdOverlay.h"
 #include "app/DevOverlay.h"
+#include "app/Gl.h"
 #include "app/GlWindow.h"
 #include "app/GameStart.h"
 #include "app/IndicatorRenderer.h"
@@ -28,12 +33,14 @@
 #include "app/UiFonts.h"
 #include "app/UiRenderer.h"
 #include "app/UiSample.h"
+#include "app/WebPage.h"
 #include "platform/ads/AdServiceSystem.h"
 #include "platform/audio/ClipLoader.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/DataDir.h"
 #include "platform/prefs/PrefsStore.h"
@@ -60,10 +67,13 @@ double Median(std::vector<double> values) {
 }
 
 bool WriteScreenshot(const std::string& path, int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    // RGBA: the one read format that OpenGL ES guarantees.
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (std::size_t i = 0, o = 0; i < pixels.size(); i += 4, o += 3)  // RGB, as the desktop wrote
+        pixels[o] = pixels[i], pixels[o + 1] = pixels[i + 1], pixels[o + 2] = pixels[i + 2];
     stbi_flip_vertically_on_write(1);  // GL rows run bottom to top
     return stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) != 0;
 }
@@ -82,7 +92,7 @@ struct ImGuiSession {
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::StyleColorsDark();
         ImGui_ImplSDL2_InitForOpenGL(window.sdl(), window.glContext());
-        ImGui_ImplOpenGL3_Init("#version 330");
+        ImGui_ImplOpenGL3_Init(kGlslVersion);
     }
     ~ImGuiSession() {
         ImGui_ImplOpenGL3_Shutdown();
@@ -99,151 +109,269 @@ struct MeasurerInstall {
     ~MeasurerInstall() { Ui::SetTextMeasurer(nullptr); }
 };
 
+// Pointer positions in drawable pixels, where the UI is laid out (SDL gives window points).
+void ToDrawablePixels(SDL_Event& event, float sx, float sy) {
+    auto scale = [](Sint32& v, float s) { v = static_cast<Sint32>(std::lround(static_cast<float>(v) * s)); };
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            scale(event.button.x, sx), scale(event.button.y, sy);
+            break;
+        case SDL_MOUSEMOTION:
+            scale(event.motion.x, sx), scale(event.motion.y, sy);
+            scale(event.motion.xrel, sx), scale(event.motion.yrel, sy);
+            break;
+        default: break;
+    }
+}
+
 }  // namespace
 
-int RunWindowed(const Options& options) {
-    // The font atlas and the sound clips are made on workers while the scenes are checked and
-    // the window opens.
+
+// Everything the loop keeps from one frame to the next. Members are declared in the order they
+// are made, so they go in reverse: the GL objects before the window, ImGui before its fonts.
+struct WindowedGame::State {
+    Options options;
+    std::unique_ptr<Engine> engine;
     std::future<UiFonts> fontsMade;
     std::optional<ClipLoader> clips;
-    const std::filesystem::path cacheDir = ResolveCacheDir(options.cacheDir);
-    std::unique_ptr<Engine> started = StartEngine(options, [&](const Engine& engine) {
-        fontsMade = std::async(std::launch::async, LoadUiFonts, engine.assetRoot(), UiSampleTexts(),
-                               cacheDir);
-        clips.emplace(engine.assetRoot() / "sounds");
-    });
-    if (!started) return 2;
-    Engine& engine = *started;
+    std::unique_ptr<GlWindow> window;
+    double windowOpenAt = 0.0;
+    bool fixedStep = false;
+    long long frameLimit = -1;
 
-    const bool fixedStep = !options.screenshot.empty() || options.framesSet;
-    const long long frameLimit = options.framesSet ? options.frames : (options.screenshot.empty() ? -1 : 60);
-    auto opened = GlWindow::Open({.width = 540, .height = 960, .vsync = !fixedStep});
-    const double windowOpenAt = MsSinceProgramStart();
+    // Made once the fonts and the clips are there (BeginPlay).
+    std::optional<UiFonts> fonts;
+    std::optional<ImGuiSession> imgui;
+    std::optional<ImGuiTextMeasurer> measurer;
+    std::optional<MeasurerInstall> install;
+    std::optional<UiRenderer> ui;
+    std::optional<AdOverlay> adOverlay;
+    DevOverlay overlay;
+    std::optional<SdlInput> input;
+    std::optional<Autopilot> pilot;
+    std::unique_ptr<SceneRenderer> renderer;
+    std::optional<WebPage> page;
+
+    bool playing = false;
+    long long frame = 0;
+    Clock::time_point last{};
+    bool running = true;
+    int exitCode = 0;
+    std::vector<double> frameMs, updateMs, renderMs;
+
+    bool Ready() const {
+        return fontsMade.wait_for(std::chrono::seconds(0)) == std::future_status::ready && clips->Ready();
+    }
+    void BeginPlay();
+    void Wait();
+    void Play();
+};
+
+std::unique_ptr<WindowedGame> WindowedGame::Start(const Options& options, int& exitCode) {
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.options = options;
+    // The font atlas and the sound clips are made on workers while the scenes are checked and
+    // the window opens.
+    const std::filesystem::path cacheDir = ResolveCacheDir(options.cacheDir);
+    s.engine = StartEngine(options, [&](const Engine& engine) {
+        s.fontsMade = WorkerPool::Shared().Run(
+            [root = engine.assetRoot(), texts = UiSampleTexts(), cacheDir] { return LoadUiFonts(root, texts, cacheDir); });
+        s.clips.emplace(engine.assetRoot() / "sounds");
+    });
+    if (!s.engine) {
+        exitCode = 2;
+        return nullptr;
+    }
+    s.fixedStep = !options.screenshot.empty() || options.framesSet;
+    s.frameLimit = options.framesSet ? options.frames : (options.screenshot.empty() ? -1 : 60);
+    auto opened = GlWindow::Open({.width = 540, .height = 960, .vsync = !s.fixedStep});
+    s.windowOpenAt = MsSinceProgramStart();
     if (!opened) {
         std::fprintf(stderr,
                      "propstorm: %s\npropstorm: no display to open a window on; run with --headless to play "
                      "without a window.\n",
                      opened.error().c_str());
-        return 3;
+        exitCode = 3;
+        return nullptr;
     }
-    std::unique_ptr<GlWindow> window = std::move(*opened);
-    UpdateScreen(*window);
+    s.window = std::move(*opened);
+    UpdateScreen(*s.window);
+    OpenSavedData(*s.engine, options);
+    s.page.emplace(*s.engine);
+    exitCode = 0;
+    return std::unique_ptr<WindowedGame>(new WindowedGame(std::move(state)));
+}
 
-    OpenSavedData(engine, options);
-    if (options.screenshot.empty()) engine.SetSound(std::make_unique<SoundManager>());
-    LoadSounds(engine, *clips);
+WindowedGame::WindowedGame(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-    const UiFonts fonts = fontsMade.get();  // outlives the ImGui context made on it
-    ImGuiSession imgui(*window, *fonts.atlas);
-    ImGuiTextMeasurer measurer(fonts.ui);
-    MeasurerInstall install(&measurer);
-    UiRenderer ui(fonts.ui);
-    DevOverlay overlay;
-    AdOverlay adOverlay(fonts.ui);
-    IAdService& ads = engine.GetSystem<AdServiceSystem>()->service();  // OpenSavedData installed it
-    SdlInput input;
-    std::optional<Autopilot> pilot;
+WindowedGame::~WindowedGame() = default;
+
+// The rest of start-up, once the workers are done: sound, ImGui on the fonts, the first scene.
+void WindowedGame::State::BeginPlay() {
+    if (options.screenshot.empty()) engine->SetSound(std::make_unique<SoundManager>());
+    LoadSounds(*engine, *clips);
+    fonts.emplace(fontsMade.get());  // outlives the ImGui context made on it
+    imgui.emplace(*window, *fonts->atlas);
+    measurer.emplace(fonts->ui);
+    install.emplace(&*measurer);
+    ui.emplace(fonts->ui);
+    adOverlay.emplace(fonts->ui);
+    input.emplace();
     if (options.autoplay) pilot.emplace();
-    auto renderer = std::make_unique<SceneRenderer>();
+    renderer = std::make_unique<SceneRenderer>();
+    Ui::Install(*engine);
+    engine->LoadScene(options.scene);
+    last = Clock::now();
+    playing = true;
+}
 
-    Ui::Install(engine);
-    engine.LoadScene(options.scene);
-    std::vector<double> frameMs, updateMs, renderMs;
-    auto last = Clock::now();
-    bool running = true;
-    int exitCode = 0;
-    for (long long frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
-        const auto start = Clock::now();
-        const double realDelta = std::clamp(std::chrono::duration<double>(start - last).count(), 0.0, kMaxFrame);
-        last = start;
-        const double delta = fixedStep ? kFixedFrame : realDelta;
+// Before play: the window keeps answering (quit, resize) and shows its clear colour.
+void WindowedGame::State::Wait() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) running = false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            UpdateScreen(*window);
+    }
+    glViewport(0, 0, window->drawableWidth(), window->drawableHeight());
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window->Swap();
+}
 
-        // Events: ImGui sees them all; a press on the overlay's window is the overlay's, judged
-        // by where the press is (ImGui's own capture flag is a frame old: a mouse that jumps
-        // from the overlay to the stick and presses in one frame would lose the press).
-        // Esc or closing the window quits.
-        Input::BeginFrame();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            if (event.type == SDL_QUIT) running = false;
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                UpdateScreen(*window);
-            // A minimised or hidden window stands the game still until it is shown again.
-            if (event.type == SDL_WINDOWEVENT) {
-                const auto what = event.window.event;
-                if (what == SDL_WINDOWEVENT_MINIMIZED || what == SDL_WINDOWEVENT_HIDDEN)
-                    PlatformServices::Of(engine).SetGameShown(false);
-                if (what == SDL_WINDOWEVENT_RESTORED || what == SDL_WINDOWEVENT_SHOWN)
-                    PlatformServices::Of(engine).SetGameShown(true);
-            }
-            if (event.type == SDL_KEYDOWN && !event.key.repeat) {
-                if (event.key.keysym.sym == SDLK_F1) overlay.Toggle();
-                if (event.key.keysym.sym == SDLK_ESCAPE) running = false;
-            }
-            if (adOverlay.Handle(event, ads)) continue;  // under a full-screen ad: the ad's
-            const bool onOverlay = event.type == SDL_MOUSEBUTTONDOWN &&
-                                   overlay.Covers(static_cast<float>(event.button.x),
-                                                  static_cast<float>(event.button.y));
-            input.Handle(event, engine, onOverlay);
+void WindowedGame::State::Play() {
+    const auto start = Clock::now();
+    const double realDelta = std::clamp(std::chrono::duration<double>(start - last).count(), 0.0, kMaxFrame);
+    last = start;
+    const double delta = fixedStep ? kFixedFrame : realDelta;
+    IAdService& ads = engine->GetSystem<AdServiceSystem>()->service();  // OpenSavedData installed it
+
+    // Events: ImGui sees them all; a press on the overlay's window is the overlay's, judged
+    // by where the press is (ImGui's own capture flag is a frame old: a mouse that jumps
+    // from the overlay to the stick and presses in one frame would lose the press).
+    // Esc or closing the window quits (on the desktop; a page is closed by its browser).
+    Input::BeginFrame();
+    const float sx = window->pixelScaleX(), sy = window->pixelScaleY();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        ToDrawablePixels(event, sx, sy);
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT) running = false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            UpdateScreen(*window);
+        // A minimised or hidden window stands the game still until it is shown again.
+        if (event.type == SDL_WINDOWEVENT) {
+            const auto what = event.window.event;
+            if (what == SDL_WINDOWEVENT_MINIMIZED || what == SDL_WINDOWEVENT_HIDDEN)
+                PlatformServices::Of(*engine).SetGameShown(false);
+            if (what == SDL_WINDOWEVENT_RESTORED || what == SDL_WINDOWEVENT_SHOWN)
+                PlatformServices::Of(*engine).SetGameShown(true);
         }
-        input.EndEvents(static_cast<float>(delta));
-        if (pilot && !FullScreenAdUp(engine)) pilot->BeforeFrame(engine);
-
-        engine.Frame(delta);
-        if (StoppedByFatalError(engine)) {
-            exitCode = 2;
-            break;
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+            if (event.key.keysym.sym == SDLK_F1) overlay.Toggle();
+            if (event.key.keysym.sym == SDLK_ESCAPE && !WebPage::kInBrowser) running = false;
         }
-        const auto updated = Clock::now();
+        if (adOverlay->Handle(event, ads)) continue;  // under a full-screen ad: the ad's
+        const bool onOverlay = event.type == SDL_MOUSEBUTTONDOWN &&
+                               overlay.Covers(static_cast<float>(event.button.x),
+                                              static_cast<float>(event.button.y));
+        input->Handle(event, *engine, onOverlay);
+    }
+    input->EndEvents(static_cast<float>(delta));
+    if (pilot && !FullScreenAdUp(*engine)) pilot->BeforeFrame(*engine);
 
-        const int width = window->drawableWidth(), height = window->drawableHeight();
-        renderer->Draw(engine, Camera::Main(engine), width, height);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        if (const auto* uiSystem = engine.GetSystem<UiRenderSystem>()) ui.Draw(uiSystem->Current());
-        DrawOffscreenIndicators(engine, Camera::Main(engine));
-        if (options.uiSample)
-            ui.Draw(BuildUiSample(Device::ScreenWidth(), Device::ScreenHeight(),
-                                  static_cast<float>(engine.time().time()), measurer));
-        adOverlay.Draw(ads, width, height);
-        overlay.Draw(engine, renderer->drawnLastFrame());
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        if (options.reportTiming) glFinish();  // count the GPU's (llvmpipe's) work in the frame
-        const auto rendered = Clock::now();
+    engine->Frame(delta);
+    if (StoppedByFatalError(*engine)) {
+        exitCode = 2;
+        running = false;
+        return;
+    }
+    const auto updated = Clock::now();
 
-        const bool lastFrame = frameLimit >= 0 && frame + 1 == frameLimit;
-        if (lastFrame && !options.screenshot.empty()) {
-            if (!WriteScreenshot(options.screenshot, width, height)) {
-                std::fprintf(stderr, "propstorm: cannot write the screenshot %s\n", options.screenshot.c_str());
-                exitCode = 1;
-            } else {
-                log::Info("screenshot: {} ({}x{})", options.screenshot, width, height);
-            }
+    const int width = window->drawableWidth(), height = window->drawableHeight();
+    renderer->Draw(*engine, Camera::Main(*engine), width, height);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    // ImGui draws in drawable pixels, as the UI is laid out (its SDL back end assumes points).
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    ImGui::NewFrame();
+    if (const auto* uiSystem = engine->GetSystem<UiRenderSystem>()) ui->Draw(uiSystem->Current());
+    DrawOffscreenIndicators(*engine, Camera::Main(*engine));
+    if (options.uiSample)
+        ui->Draw(BuildUiSample(Device::ScreenWidth(), Device::ScreenHeight(),
+                               static_cast<float>(engine->time().time()), *measurer));
+    adOverlay->Draw(ads, width, height);
+    overlay.Draw(*engine, renderer->drawnLastFrame());
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (options.reportTiming) glFinish();  // count the GPU's (llvmpipe's) work in the frame
+    const auto rendered = Clock::now();
+
+    const bool lastFrame = frameLimit >= 0 && frame + 1 == frameLimit;
+    if (lastFrame && !options.screenshot.empty()) {
+        if (!WriteScreenshot(options.screenshot, width, height)) {
+            std::fprintf(stderr, "propstorm: cannot write the screenshot %s\n", options.screenshot.c_str());
+            exitCode = 1;
+        } else {
+            log::Info("screenshot: {} ({}x{})", options.screenshot, width, height);
         }
-        window->Swap();
-        if (frame == 0)
-            log::Info("start-up: first frame (scene {}) drawn {:.0f} ms after the program started, "
-                      "the window open at {:.0f} ms",
-                      engine.activeScene().name(), MsSinceProgramStart(), windowOpenAt);
-        overlay.RecordFrame(static_cast<float>(Ms(updated - start)), static_cast<float>(Ms(rendered - updated)));
+    }
+    window->Swap();
+    if (frame == 0) {
+        log::Info("start-up: first frame (scene {}) drawn {:.0f} ms after the program started, "
+                  "the window open at {:.0f} ms",
+                  engine->activeScene().name(), MsSinceProgramStart(), windowOpenAt);
+        page->FirstFrameDrawn();
+    }
+    page->AfterFrame(frame);
+    overlay.RecordFrame(static_cast<float>(Ms(updated - start)), static_cast<float>(Ms(rendered - updated)));
+    if (options.reportTiming) {
         frameMs.push_back(Ms(Clock::now() - start));
         updateMs.push_back(Ms(updated - start));
         renderMs.push_back(Ms(rendered - updated));
     }
+    ++frame;
+    if (frameLimit >= 0 && frame >= frameLimit) running = false;
+}
 
-    if (options.reportTiming) {
+bool WindowedGame::Frame() {
+    State& s = *state_;
+    if (!s.running) return false;
+    if (!s.playing) {
+        if (!s.Ready()) {
+            s.Wait();
+            return s.running;
+        }
+        s.BeginPlay();
+    }
+    s.Play();
+    return s.running;
+}
+
+int WindowedGame::Finish() {
+    State& s = *state_;
+    if (s.options.reportTiming) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("timing: %zu frames at %dx%d, frame median %.2f ms (update %.2f ms, render %.2f ms), "
                     "peak RSS %.1f MB\n",
-                    frameMs.size(), Device::ScreenWidth(), Device::ScreenHeight(), Median(frameMs),
-                    Median(updateMs), Median(renderMs), static_cast<double>(usage.ru_maxrss) / 1024.0);
+                    s.frameMs.size(), Device::ScreenWidth(), Device::ScreenHeight(), Median(s.frameMs),
+                    Median(s.updateMs), Median(s.renderMs), static_cast<double>(usage.ru_maxrss) / 1024.0);
     }
-    renderer.reset();  // GL objects go before the context
-    return exitCode;
+    s.renderer.reset();  // GL objects go before the context
+    return s.exitCode;
+}
+
+int RunWindowed(const Options& options) {
+    int exitCode = 0;
+    std::unique_ptr<WindowedGame> game = WindowedGame::Start(options, exitCode);
+    if (!game) return exitCode;
+    while (game->Frame()) {
+    }
+    return game->Finish();
 }
 
 }  // namespace ps::app

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "platform/audio/ClipRecipe.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/audio/WavLoader.h"
+#include "platform/core/WorkerPool.h"
 
 namespace ps {
 namespace {
@@ -49,8 +51,11 @@ DecodedClips DecodeClips(const std::filesystem::path& directory) {
 }
 
 ClipLoader::ClipLoader(std::filesystem::path directory)
-    : work_(std::async(std::launch::async,
-                       [directory = std::move(directory)] { return DecodeClips(directory); })) {}
+    : work_(WorkerPool::Shared().Run([directory = std::move(directory)] { return DecodeClips(directory); })) {}
+
+bool ClipLoader::Ready() const {
+    return !work_.valid() || work_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 ClipLoader::~ClipLoader() {
     if (work_.valid()) work_.wait();

@@ -1,6 +1,6 @@
 // Reads and synthesises the clips of a sound folder away from the main thread, so that start-up
 // can open its window meanwhile. DecodeClips is the pure part (files in, clips and error lines
-// out); ClipLoader runs it on a worker thread from construction, and InstallInto waits for the
+// out); ClipLoader runs it on the shared worker pool from construction, and InstallInto waits for the
 // worker and hands the clips to a SoundManager on the calling (main) thread. The program installs
 // them before its first frame, so no sound can be asked for before its clip is there and a
 // seeded run does not depend on how fast the worker was.
@@ -40,6 +40,10 @@ public:
     ~ClipLoader();  // waits for the worker
     ClipLoader(const ClipLoader&) = delete;
     ClipLoader& operator=(const ClipLoader&) = delete;
+
+    // True once the worker is done (InstallInto then does not wait). For a loop that must not
+    // block, such as the browser's.
+    bool Ready() const;
 
     // Waits for the worker, then adds its clips to `sound` (main thread) and logs the errors, as
     // SoundManager::LoadClips does. Once only; a second call installs nothing.

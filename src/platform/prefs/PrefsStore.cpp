@@ -748,6 +748,7 @@ bool PrefsStore::Commit(sqlite3_stmt* stmt, std::string_view what, std::string_v
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
+    ++commitsCompleted_;
     if (worker_.joinable() && ++commitsSinceCheckpoint_ >= kCheckpointEveryCommits)
         RequestCheckpoint();
     return true;

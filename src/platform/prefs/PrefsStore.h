@@ -105,6 +105,9 @@ public:
     bool persistent() const { return storage_ == PrefsStorage::File; }
     // Changes made in Fallback that the file does not hold yet (keys set or deleted).
     std::size_t unsavedChanges() const { return pending_.size() + (pendingClear_ ? 1 : 0); }
+    // Writes committed to the file so far (main thread). A front end whose files live in
+    // memory until it copies them out (the browser's IndexedDB) copies them when this changes.
+    std::uint64_t commitsCompleted() const { return commitsCompleted_; }
     // Checkpoints the worker has finished (diagnostics; safe from any thread).
     std::uint64_t checkpointsCompleted() const { return checkpointsCompleted_.load(); }
 
@@ -130,6 +133,7 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     int commitsSinceCheckpoint_ = 0;
+    std::uint64_t commitsCompleted_ = 0;
 
     // Fallback only: what the file still lacks, and whether cache_ started from its rows (when
     // it could not be read, its values win over changes made without knowing them).

@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoadOperation.h"
 
+#include "platform/core/WorkerPool.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 
@@ -10,7 +11,7 @@ SceneLoadOperation::SceneLoadOperation(Engine& engine, std::string sceneName)
     const std::filesystem::path file = engine.assetRoot() / "scenes" / (sceneName_ + ".json");
     const std::string label = "scenes/" + sceneName_ + ".json";
     // Reading and parsing touch nothing shared, so they run on a worker thread.
-    parsing_ = std::async(std::launch::async, [file, label] { return ReadJsonFile(file, label); });
+    parsing_ = WorkerPool::Shared().Run([file, label] { return ReadJsonFile(file, label); });
 }
 
 SceneLoadOperation::~SceneLoadOperation() {

@@ -1,7 +1,10 @@
 #include "platform/ui/RichText.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace ps {
 
@@ -18,12 +21,26 @@ struct Token {
     bool matched = false;
 };
 
-std::optional<float> ParseSize(std::string_view v) {
+// A decimal number, as std::from_chars reads one (no leading '+' or space), whole or nothing.
+std::optional<float> ParseFloat(std::string_view v) {
     float value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(value) || value <= 0 ||
-        value > 1000.0f)
-        return std::nullopt;
+    if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
+#else
+    // The browser build's C++ library has no floating-point from_chars.
+    if (v.empty() || v.front() == '+' || std::isspace(static_cast<unsigned char>(v.front()))) return std::nullopt;
+    const std::string text(v);
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+#endif
+    return value;
+}
+
+std::optional<float> ParseSize(std::string_view v) {
+    const std::optional<float> value = ParseFloat(v);
+    if (!value || !std::isfinite(*value) || *value <= 0 || *value > 1000.0f) return std::nullopt;
     return value;
 }
 
