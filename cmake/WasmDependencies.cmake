@@ -22,7 +22,7 @@ target_compile_definitions(propstorm_deps INTERFACE SPDLOG_HEADER_ONLY FMT_HEADE
 target_link_libraries(propstorm_deps INTERFACE
   "${WASM_LIB}/libBulletDynamics.a" "${WASM_LIB}/libBulletCollision.a" "${WASM_LIB}/libLinearMath.a"
   "${WASM_LIB}/libDetourCrowd.a" "${WASM_LIB}/libDetour.a" "${WASM_LIB}/libRecast.a"
-  "${WASM_LIB}/libsqlite3.a" "${WASM_LIB}/libpugixml.a" Threads::Threads)
+  "${WASM_LIB}/libsqlite3.a" "${WASM_LIB}/libpugixml.a" "${WASM_LIB}/libxxhash.a" Threads::Threads)
 target_link_options(propstorm_deps INTERFACE -lopenal)
 
 # CLI11 is header-only: its headers are in the prefix already.
@@ -31,6 +31,8 @@ add_library(CLI11::CLI11 ALIAS propstorm_cli11)
 
 add_library(propstorm_frontend_deps INTERFACE)
 add_library(propstorm::frontend_deps ALIAS propstorm_frontend_deps)
-target_include_directories(propstorm_frontend_deps SYSTEM INTERFACE "${PROPSTORM_WASM_DEPS}/include/SDL2")
-target_link_libraries(propstorm_frontend_deps INTERFACE "${WASM_LIB}/libimgui.a" "${WASM_LIB}/libSDL2.a")
+target_include_directories(propstorm_frontend_deps SYSTEM INTERFACE "${PROPSTORM_WASM_DEPS}/include/SDL2"
+  "${PROPSTORM_WASM_DEPS}/include/imgui" "${PROPSTORM_WASM_DEPS}/include/stb")
+target_link_libraries(propstorm_frontend_deps INTERFACE
+  "${WASM_LIB}/libimgui.a" "${WASM_LIB}/libSDL2.a" "${WASM_LIB}/libstb.a")
 target_link_options(propstorm_frontend_deps INTERFACE -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
