@@ -1,3 +1,5 @@
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 # The browser program: the same sources as the desktop's, linked by emscripten into
 # build/wasm/propstorm.{js,wasm,worker.js,data} beside the page (web/index.html). The same
 # propstorm.js runs headless under node (node propstorm.js --headless ...), for the parity check.
@@ -17,10 +19,24 @@ add_custom_command(
 add_custom_target(propstorm_web_fonts DEPENDS ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/WenQuanYiMicroHei.ttf)
 add_dependencies(propstorm propstorm_web_fonts)
 
-# The asset bundle is remade when an asset changes.
+# The asset bundle (propstorm.data, mounted at /assets) and its loader, made by emscripten's
+# file packager; the loader runs after web/pre.js, which tells it where the bundle is.
 file(GLOB_RECURSE WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+find_program(EMSCRIPTEN_FILE_PACKAGER file_packager.py PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools REQUIRED)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/propstorm.data ${CMAKE_BINARY_DIR}/propstorm-data.js
+  COMMAND ${Python3_EXECUTABLE} ${EMSCRIPTEN_FILE_PACKAGER} propstorm.data
+          --preload ${CMAKE_SOURCE_DIR}/assets@/assets
+                    ${WEB_FONTS}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf
+                    ${WEB_FONTS}/WenQuanYiMicroHei.ttf@/assets/fonts/WenQuanYiMicroHei.ttf
+          --js-output=propstorm-data.js
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DEPENDS ${WEB_ASSETS} ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/WenQuanYiMicroHei.ttf
+  COMMENT "Packing the assets for the browser")
+add_custom_target(propstorm_web_assets DEPENDS ${CMAKE_BINARY_DIR}/propstorm.data ${CMAKE_BINARY_DIR}/propstorm-data.js)
+add_dependencies(propstorm propstorm_web_assets)
 set_property(TARGET propstorm APPEND PROPERTY LINK_DEPENDS
-  ${WEB_ASSETS} ${CMAKE_SOURCE_DIR}/web/pre.js ${WEB_FONTS}/DejaVuSans.ttf ${WEB_FONTS}/WenQuanYiMicroHei.ttf)
+  ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_BINARY_DIR}/propstorm-data.js)
 
 set(PROPSTORM_WEB_MEMORY_MB 256 CACHE STRING "The browser build's memory [MB], fixed (growth is slow with threads)")
 target_link_options(propstorm PRIVATE
@@ -32,10 +48,9 @@ target_link_options(propstorm PRIVATE
   -sENVIRONMENT=web,worker,node
   -sEXIT_RUNTIME=0
   -lidbfs.js
+  -sFORCE_FILESYSTEM=1
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
-  "SHELL:--preload-file ${WEB_FONTS}/WenQuanYiMicroHei.ttf@/assets/fonts/WenQuanYiMicroHei.ttf")
+  "SHELL:--pre-js ${CMAKE_BINARY_DIR}/propstorm-data.js")
 set_target_properties(propstorm PROPERTIES SUFFIX ".js")
 
 # The page beside the program.

@@ -17,6 +17,12 @@ if (propstormInPage) {
   Module['arguments'] = args;
 }
 
+// Under node the program's files (the asset bundle, the worker script) are found beside
+// propstorm.js, whatever the working directory.
+if (!propstormInPage && typeof process === 'object' && typeof require === 'function' && typeof __dirname === 'string') {
+  Module['locateFile'] = function (file) { return require('path').join(__dirname, file); };
+}
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   if (!propstormInPage || typeof indexedDB === 'undefined') return;
