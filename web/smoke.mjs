@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import zlib from 'node:zlib';
 
+import * as browserTools from './browser.mjs';
 import { defaultRoot, serve } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -153,28 +154,18 @@ async function checkServer(url, root) {
 // --- the browser
 
 function findChromium() {
-  const fromEnv = process.env.CHROMIUM;
-  if (fromEnv) {
-    if (!fs.existsSync(fromEnv)) fail(`$CHROMIUM is ${fromEnv}, which does not exist`);
-    return fromEnv;
+  try {
+    return browserTools.findChromium();
+  } catch (e) {
+    fail(e.message);
   }
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const candidate = path.join(dir || '.', 'chromium-headless-shell');
-    try {
-      fs.accessSync(candidate, fs.constants.X_OK);
-      return candidate;
-    } catch {}
-  }
-  fail('chromium-headless-shell is not on PATH (Debian: apt-get install chromium-headless-shell), ' +
-       'or set CHROMIUM to a headless Chromium binary');
 }
 
 async function loadPuppeteer() {
   try {
-    return (await import('puppeteer-core')).default;
+    return await browserTools.loadPuppeteer();
   } catch (e) {
-    if (e.code !== 'ERR_MODULE_NOT_FOUND') throw e;
-    fail('puppeteer-core is not installed: run npm ci --prefix web');
+    fail(e.message);
   }
 }
 
@@ -266,17 +257,7 @@ async function run(root, cleanup) {
   cleanup.push(removeProfile);
   process.once('exit', removeProfile);  // also when interrupted
 
-  const args = [
-    '--use-angle=swiftshader',
-    '--enable-unsafe-swiftshader',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--disable-quic',
-  ];
-  // Chromium refuses to start as root with its sandbox on; users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const args = browserTools.chromiumArgs();
   const browser = await puppeteer.launch({
     executablePath,
     headless: 'shell',
