@@ -6,6 +6,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -80,7 +81,14 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
 
 void UpdateScreen(const GlWindow& window) {
     float dpi = 0.0f;
+#ifdef __EMSCRIPTEN__
+    // A page point is a phone's density-independent pixel (a 360-point-wide phone is about
+    // 2.3 inches across), so the density is 160 points per inch times the pixel ratio; SDL's
+    // 96 would shrink everything sized in inches, such as the banner, by two fifths.
+    dpi = static_cast<float>(160.0 * emscripten_get_device_pixel_ratio());
+#else
     if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0 || !(dpi > 0.0f)) dpi = Device::Dpi();
+#endif
     Device::SetScreen(window.drawableWidth(), window.drawableHeight(), dpi);
 }
 
