@@ -18,7 +18,9 @@ add_library(propstorm::deps ALIAS propstorm_deps)
 # libc++ 13 has no <coroutine> yet: a copy of the next version's header comes first.
 target_include_directories(propstorm_deps SYSTEM INTERFACE
   "${PROPSTORM_WASM_DEPS}/include-cxx" "${PROPSTORM_WASM_DEPS}/include" "${PROPSTORM_WASM_DEPS}/include/bullet")
-target_compile_definitions(propstorm_deps INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY SPDLOG_FMT_EXTERNAL)
+# fmt header-only; spdlog is then header-only on its own (its common.h says so), with the
+# external fmt that Debian's tweakme.h selects.
+target_compile_definitions(propstorm_deps INTERFACE FMT_HEADER_ONLY)
 target_link_libraries(propstorm_deps INTERFACE
   "${WASM_LIB}/libBulletDynamics.a" "${WASM_LIB}/libBulletCollision.a" "${WASM_LIB}/libLinearMath.a"
   "${WASM_LIB}/libDetourCrowd.a" "${WASM_LIB}/libDetour.a" "${WASM_LIB}/libRecast.a"

@@ -56,7 +56,8 @@ void DevOverlay::DrawInspector(Engine& engine) {
                 o.activeInHierarchy() ? "active" : "inactive");
     ImGui::Text("world position %.2f %.2f %.2f", p.x, p.y, p.z);
     for (const auto& component : o.components()) {
-        const TypeInfo* type = TypeRegistry::Global().Find(std::type_index(typeid(*component)));
+        const Component& c = *component;  // typeid of a plain reference: no call inside it
+        const TypeInfo* type = TypeRegistry::Global().Find(std::type_index(typeid(c)));
         const char* name = type ? type->name.c_str() : "(unregistered component)";
         if (!ImGui::CollapsingHeader(name, ImGuiTreeNodeFlags_DefaultOpen)) continue;
         if (!type) continue;

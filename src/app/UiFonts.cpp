@@ -26,7 +26,7 @@ ImVector<ImWchar>& UiRanges() {
     return ranges;
 }
 
-std::string Lower(std::string s) {
+[[maybe_unused]] std::string Lower(std::string s) {  // fontconfig's names; no fontconfig in the browser
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }

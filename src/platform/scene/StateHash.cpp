@@ -59,9 +59,10 @@ std::uint64_t StateHash(Engine& engine) {
         h.Bytes(o.localScale());
         for (const auto& component : o.components()) {
             h.Bytes(component->enabled());
-            const TypeInfo* type = types.Find(std::type_index(typeid(*component)));
+            const Component& c = *component;  // typeid of a plain reference: no call inside it
+            const TypeInfo* type = types.Find(std::type_index(typeid(c)));
             if (!type) {
-                h.Text(typeid(*component).name());
+                h.Text(typeid(c).name());
                 continue;
             }
             h.Text(type->name);
