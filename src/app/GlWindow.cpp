@@ -87,7 +87,9 @@ tl::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::Open(const Config
     }
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
-    log::Info("window: {}x{}, OpenGL {} ({})", config.width, config.height,
+    int drawableW = 0, drawableH = 0;  // a page's canvas takes the page's size, not config's
+    SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+    log::Info("window: {}x{} pixels, OpenGL {} ({})", drawableW, drawableH,
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return std::unique_ptr<GlWindow>(new GlWindow(window, context));

@@ -207,7 +207,9 @@ Prop* ChooseTarget(const View& view, const NavMesh* mesh, PhysicsWorld& physics,
     struct Candidate {
         Prop* prop;
         float cost;
-        std::size_t place;  // in the props' list: equal costs keep that order on every library
+        // In the props' list. Equal costs go later place first, on every C++ library: the order
+        // the pilot's handicap was tuned with (the desktop's library happened to give it).
+        std::size_t place;
     };
     // What a glance tells: the distance, less the cluster it stands in, more when a fighter will
     // be there first or stands guard by it.
@@ -238,7 +240,7 @@ Prop* ChooseTarget(const View& view, const NavMesh* mesh, PhysicsWorld& physics,
     std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(checks),
                       candidates.end(),
                       [](const Candidate& a, const Candidate& b) {
-                          return a.cost < b.cost || (!(b.cost < a.cost) && a.place < b.place);
+                          return a.cost < b.cost || (!(b.cost < a.cost) && a.place > b.place);
                       });
     // A closer look at the best few: can the player walk up to it, and how far is the walk?
     Prop* best = nullptr;
