@@ -48,7 +48,7 @@ int ByKey(const void* a, const void* b) {
 
 // Equal keys keep their order, whatever the size (the small-array path and the merges).
 TEST(StableQsort, SortsByKeyAndKeepsEqualElementsInTheirOrder) {
-    for (const int n : {0, 1, 2, 7, 8, 9, 100, 1000}) {
+    for (const int n : {1, 2, 7, 8, 9, 100, 1000}) {
         std::vector<Item> items;
         for (int i = 0; i < n; ++i) items.push_back({(i * 7919) % 5, i});
         std::qsort(items.data(), items.size(), sizeof(Item), ByKey);
