@@ -303,6 +303,29 @@ async function run(root, cleanup) {
   ok(currentStep, `${moved.toFixed(2)} m${drags > 1 ? `, on drag ${drags}` : ''}`);
   fs.writeFileSync(path.join(outDir, 'game.png'), await page.screenshot({ type: 'png' }));
 
+  // c2. A hidden page (another tab, the phone's home screen) stands the game still, as
+  // minimising does, and showing it again goes on. The page is told it is hidden the way a
+  // browser tells it: document.hidden and a visibilitychange event.
+  currentStep = 'a hidden page pauses the game';
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const hiddenAt = await status(page);
+  await sleep(1000);
+  const stillHidden = await status(page);
+  if (hiddenAt.shown !== false) fail(`the status says shown ${hiddenAt.shown} after the page was hidden`);
+  if (stillHidden.time !== hiddenAt.time) fail(`game time went on while hidden (${hiddenAt.time} s, then ${stillHidden.time} s)`);
+  await setHidden(false);
+  await sleep(500);
+  const shownAgain = await status(page);
+  if (shownAgain.shown !== true || !(shownAgain.time > stillHidden.time)) {
+    fail(`shown again: shown ${shownAgain.shown}, game time ${stillHidden.time} s, then ${shownAgain.time} s`);
+  }
+  ok(currentStep, `game time held at ${hiddenAt.time.toFixed(2)} s for 1 s, then went on`);
+
   // d. Coins earned by the pilot are saved (IndexedDB) and read back after a reload.
   currentStep = 'coins survive a reload';
   await page.goto(`${server.url}index.html?autoplay&seed=3`, { waitUntil: 'load', timeout: 60_000 });

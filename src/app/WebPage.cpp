@@ -91,8 +91,9 @@ const char* WebPage::Status() {
     }
     const GameManager* round = GameManager::Instance();
     status = fmt::format(
-        R"({{"frame": {}, "scene": "{}", "player": {}, "coins": {:g}, "level": {}, "round": "{}"}})",
-        frame_, engine_.activeScene().name(), player, StaticData::Money(),
+        R"({{"frame": {}, "time": {}, "shown": {}, "scene": "{}", "player": {}, "coins": {:g}, "level": {}, "round": "{}"}})",
+        frame_, engine_.time().time(), PlatformServices::Of(engine_).gameShown(),
+        engine_.activeScene().name(), player, StaticData::Money(),
         round ? round->FakeCurrentLevel() : 0,
         !round ? "none"
                : round->roundState() == GameManager::RoundState::Go  ? "go"

@@ -7,7 +7,8 @@
 // - A hidden page (another tab, the phone's home screen) pauses the game and its sound at once,
 //   as minimising a desktop window does; the browser stops calling frames meanwhile.
 // - window.propstormStatus() tells the page's scripts (and the browser test) how the game
-//   stands: frame, scene, where the player is, the saved coins and level.
+//   stands: frame, game time, whether it is shown (not paused), scene, where the player is, the
+//   saved coins and level, and the round's state.
 //
 // One per window, made once the engine and the saved data are open; main thread only.
 #pragma once
