@@ -11,6 +11,8 @@ if (propstormInPage) {
   Module['canvas'] = document.getElementById('canvas');
   var args = [];
   new URLSearchParams(window.location.search).forEach(function (value, key) {
+    // A headless run would hold the page's only thread until it ends: the page has a window.
+    if (key === 'headless') { console.warn('propstorm: ?headless is for node; the page plays in its window'); return; }
     args.push('--' + key);
     if (value !== '') args.push(value);
   });
