@@ -40,8 +40,9 @@ TEST(GameManagerTest, CountdownShowsTwoOneStartOneSecondApartAndOnlyThenStartsTh
             seen.emplace_back(now, r.world.engine().time().time() - begun);
             last = now;
         }
-        if (r.round().roundState() == GameManager::RoundState::Prepare)
+        if (r.round().roundState() == GameManager::RoundState::Prepare) {
             EXPECT_EQ(RoundJournal(), Journal{}) << "round start before the countdown ended";
+        }
     }
     ASSERT_EQ(seen.size(), 4u);
     const char* expected[] = {"2", "1", "START!", "-"};

@@ -149,8 +149,9 @@ TEST_F(LevelTest, TheTestIndexWinsOverTheStoredLevelWhichDefaultsToTheFirst) {
     for (const Case& c : {Case{-1, -1, 0}, Case{-1, 2, 2}, Case{4, 2, 4}, Case{0, 3, 0}}) {
         SCOPED_TRACE(testing::Message() << c.testLevel << " " << c.stored);
         Reset();
-        if (c.stored >= 0)
+        if (c.stored >= 0) {
             ASSERT_TRUE(world->engine().prefs().SetInt(GameKeys::CURRENT_LEVEL, c.stored));
+        }
         std::string levels;
         for (int i = 0; i < 5; ++i)
             levels += (i ? "," : "") + LevelJson("level " + std::to_string(i), "[]",

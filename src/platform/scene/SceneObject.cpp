@@ -197,7 +197,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     const std::type_index type = typeid(ref);
     const TypeInfo* info = engine_->types().Find(type);
-    Attach(std::move(component), type, info ? info->tickHooks : Component::kAllTicks);
+    Attach(std::move(component), type, info ? info->tickHooks : std::uint8_t{Component::kAllTicks});
     return ref;
 }
 

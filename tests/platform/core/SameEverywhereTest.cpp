@@ -28,8 +28,12 @@ TEST(FloatMath, GivesTheNearestFloatOverASweepOfArguments) {
             ASSERT_EQ(std::cos(x), static_cast<float>(cosl(lx))) << x;
             ASSERT_EQ(std::atan2(x, 0.75f), static_cast<float>(atan2l(lx, 0.75L))) << x;
             ASSERT_EQ(std::pow(std::fabs(x), 0.37f), static_cast<float>(powl(fabsl(lx), static_cast<long double>(0.37f)))) << x;
-            if (std::fabs(x) <= 1.0f) ASSERT_EQ(std::acos(x), static_cast<float>(acosl(lx))) << x;
-            if (x < 80.0f) ASSERT_EQ(std::exp(x), static_cast<float>(expl(lx))) << x;
+            if (std::fabs(x) <= 1.0f) {
+                ASSERT_EQ(std::acos(x), static_cast<float>(acosl(lx))) << x;
+            }
+            if (x < 80.0f) {
+                ASSERT_EQ(std::exp(x), static_cast<float>(expl(lx))) << x;
+            }
             ++checked;
         }
     }
@@ -54,7 +58,9 @@ TEST(StableQsort, SortsByKeyAndKeepsEqualElementsInTheirOrder) {
         std::qsort(items.data(), items.size(), sizeof(Item), ByKey);
         for (std::size_t i = 1; i < items.size(); ++i) {
             ASSERT_LE(items[i - 1].key, items[i].key) << "n " << n;
-            if (items[i - 1].key == items[i].key) ASSERT_LT(items[i - 1].place, items[i].place) << "n " << n;
+            if (items[i - 1].key == items[i].key) {
+                ASSERT_LT(items[i - 1].place, items[i].place) << "n " << n;
+            }
         }
     }
 }

@@ -180,7 +180,9 @@ TEST_F(NavAgentTest, DestinationInsideAPropEndsAtItsNearestEdgeAndRepeatedReques
     int frames = 0;
     for (; frames < 600 && !agent.arrived(); ++frames) {
         // What the chase logic does: the same destination every other frame.
-        if (frames % 2 == 0) ASSERT_TRUE(agent.SetDestination(crate)) << "frame " << frames;
+        if (frames % 2 == 0) {
+            ASSERT_TRUE(agent.SetDestination(crate)) << "frame " << frames;
+        }
         world.Step();
     }
     ASSERT_TRUE(agent.arrived());
@@ -273,7 +275,9 @@ TEST_F(NavAgentTest, AgentMovesBeforeTheFixedStepsSoItsCollidersStepWhereItStand
     for (const auto& [frame, position] : probe.physics) {
         ASSERT_TRUE(probe.ticks.count(frame));
         EXPECT_EQ(position, probe.ticks[frame]) << "frame " << frame;
-        if (probe.ticks.count(frame - 1)) EXPECT_NE(position, probe.ticks[frame - 1]);
+        if (probe.ticks.count(frame - 1)) {
+            EXPECT_NE(position, probe.ticks[frame - 1]);
+        }
     }
     EXPECT_LT(glm::distance(body.worldCenter(), bot.position() + Vec3(0, 0.9f, 0)), 1e-4f);
     EXPECT_LT(glm::distance(body.bounds().center(), body.worldCenter()), 1e-3f);

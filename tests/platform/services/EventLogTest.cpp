@@ -124,7 +124,7 @@ TEST(EventLogTest, AKilledWriterLosesAtMostTheLastLine) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline &&
                (!std::filesystem::exists(file) ||
-                std::filesystem::file_size(file) < 64 * 1024 + round * 4096))
+                std::filesystem::file_size(file) < static_cast<std::uintmax_t>(64 * 1024 + round * 4096)))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         kill(child, SIGKILL);
         int status = 0;
