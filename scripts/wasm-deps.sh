@@ -310,14 +310,18 @@ EOF
 # Each build_NAME runs in the library's build directory, installs into $stage (laid out like the
 # prefix) and has errexit on; its output goes to the library's log.
 
-build_recast() {
+# build_with_cmake NAME OPTION...: a library whose own CMake build and install rules fit as they are.
+build_with_cmake() {
   local src
-  src=$(source_tree recast)
+  src=$(source_tree "$1")
+  shift
   cmake_tree cmake "$src"
-  emcmake cmake -S "$src" -B cmake "${CMAKE_COMMON[@]}" "${RECAST_OPTIONS[@]}"
+  emcmake cmake -S "$src" -B cmake "${CMAKE_COMMON[@]}" "$@"
   cmake --build cmake -j "$jobs"
   DESTDIR=$stage_root cmake --install cmake
 }
+
+build_recast() { build_with_cmake recast "${RECAST_OPTIONS[@]}"; }
 
 build_bullet() {
   local src m
@@ -358,14 +362,7 @@ build_sqlite3() {
     "-I\${includedir}"
 }
 
-build_pugixml() {
-  local src
-  src=$(source_tree pugixml)
-  cmake_tree cmake "$src"
-  emcmake cmake -S "$src" -B cmake "${CMAKE_COMMON[@]}" "${PUGIXML_OPTIONS[@]}"
-  cmake --build cmake -j "$jobs"
-  DESTDIR=$stage_root cmake --install cmake
-}
+build_pugixml() { build_with_cmake pugixml "${PUGIXML_OPTIONS[@]}"; }
 
 # SDL's configure runs some 330 checks one after another, each an emcc run: minutes. (They run
 # early, beside the other libraries' builds; see the end of this script.)

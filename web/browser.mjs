@@ -46,3 +46,15 @@ export async function loadPuppeteer() {
     throw new Error('puppeteer-core is not installed: run npm ci --prefix web');
   }
 }
+
+// A fresh headless browser on `viewport`, its profile in `userDataDir`.
+export async function launchChromium(puppeteer, { userDataDir, viewport, protocolTimeout = 120_000 }) {
+  return puppeteer.launch({
+    executablePath: findChromium(),
+    headless: 'shell',
+    userDataDir,
+    args: chromiumArgs(),
+    defaultViewport: viewport,
+    protocolTimeout,
+  });
+}

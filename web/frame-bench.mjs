@@ -14,7 +14,7 @@ import path from 'node:path';
 import fs from 'node:fs';
 import { parseArgs } from 'node:util';
 
-import { chromiumArgs, findChromium, loadPuppeteer } from './browser.mjs';
+import { launchChromium, loadPuppeteer } from './browser.mjs';
 import { defaultRoot, serve } from './serve.mjs';
 
 const { values } = parseArgs({
@@ -32,14 +32,8 @@ for (const [name, v] of [['width', width], ['height', height], ['frames', frames
 const puppeteer = await loadPuppeteer();
 const server = await serve({ root: path.resolve(values.root), port: 0 });
 const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'propstorm-bench-'));
-const browser = await puppeteer.launch({
-  executablePath: findChromium(),
-  headless: 'shell',
-  userDataDir,
-  args: chromiumArgs(),
-  defaultViewport: { width, height, deviceScaleFactor: 1 },
-  protocolTimeout: 300_000,
-});
+const browser = await launchChromium(puppeteer, {
+  userDataDir, viewport: { width, height, deviceScaleFactor: 1 }, protocolTimeout: 300_000 });
 let exitCode = 0;
 try {
   const page = await browser.newPage();

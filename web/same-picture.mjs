@@ -15,7 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { chromiumArgs, findChromium, loadPuppeteer } from './browser.mjs';
+import { launchChromium, loadPuppeteer } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { defaultRoot, serve } from './serve.mjs';
 
@@ -43,14 +43,8 @@ fs.mkdirSync(outDir, { recursive: true });
 const puppeteer = await loadPuppeteer();
 const server = await serve({ root: path.resolve(values.root), port: 0 });
 const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'propstorm-picture-'));
-const browser = await puppeteer.launch({
-  executablePath: findChromium(),
-  headless: 'shell',
-  userDataDir,
-  args: chromiumArgs(),
-  defaultViewport: { width: desktop.width, height: desktop.height, deviceScaleFactor: 1 },
-  protocolTimeout: 120_000,
-});
+const browser = await launchChromium(puppeteer, {
+  userDataDir, viewport: { width: desktop.width, height: desktop.height, deviceScaleFactor: 1 } });
 let exitCode = 1;
 try {
   const page = await browser.newPage();

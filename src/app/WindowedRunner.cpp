@@ -155,6 +155,7 @@ struct WindowedGame::State {
     std::optional<MeasurerInstall> install;
     std::optional<UiRenderer> ui;
     std::optional<AdOverlay> adOverlay;
+    IAdService* ads = nullptr;  // the engine's, installed by OpenSavedData; lives as long as it
     DevOverlay overlay;
     std::optional<SdlInput> input;
     std::optional<Autopilot> pilot;
@@ -226,6 +227,7 @@ void WindowedGame::State::BeginPlay() {
     install.emplace(&*measurer);
     ui.emplace(fonts->ui);
     adOverlay.emplace(fonts->ui);
+    ads = &engine->GetSystem<AdServiceSystem>()->service();
     input.emplace();
     if (options.autoplay) pilot.emplace();
     renderer = std::make_unique<SceneRenderer>();
@@ -254,7 +256,7 @@ void WindowedGame::State::Play() {
     const double realDelta = std::clamp(std::chrono::duration<double>(start - last).count(), 0.0, kMaxFrame);
     last = start;
     const double delta = fixedStep ? kFixedFrame : realDelta;
-    IAdService& ads = engine->GetSystem<AdServiceSystem>()->service();  // OpenSavedData installed it
+    IAdService& ads = *this->ads;
 
     // Events: ImGui sees them all; a press on the overlay's window is the overlay's, judged
     // by where the press is (ImGui's own capture flag is a frame old: a mouse that jumps
