@@ -117,19 +117,16 @@ int RunAutoplay(Engine& engine, const Options& options) {
             ++played;
             const GameManager::ScoreTable scores = round->Scores();
             float playerScore = 0.0f, bestAi = 0.0f;
-            std::string winner = "none", leadingAi;
             for (const auto& [fighter, score] : scores) {
-                if (dynamic_cast<Player*>(fighter)) {
+                if (dynamic_cast<Player*>(fighter))
                     playerScore = score;
-                    if (round->won()) winner = fighter->object().name();
-                } else {
+                else
                     bestAi = std::max(bestAi, score);
-                    if (leadingAi.empty()) leadingAi = fighter->object().name();
-                }
             }
-            // A lost round goes to the leading computer fighter, also when the player led but
-            // died; the table's first entry alone would name the dead player.
-            if (!round->won() && !leadingAi.empty()) winner = leadingAi;
+            // The round controller's word: the leader it decided on (a dead player may lead a
+            // lost round).
+            const Character* leader = round->Winner();
+            const std::string winner = leader ? leader->object().name() : "none";
             std::printf(
                 "%s\n",
                 fmt::format("round {}: level {} (shown {}), winner {}, player {:g}, "

@@ -110,7 +110,9 @@ void Player::OnRoundEnd(Character* winner) {
     Character::OnRoundEnd(winner);
     _characterMove->StopMove();
     if (PlayerMove* mover = move()) mover->UpdateMoveDirection(Vec3(0.0f));
-    if (dynamic_cast<Player*>(winner))
+    // A dead player heard its loss when it died, even if it still leads the table.
+    if (IsDead()) return;
+    if (winner == this)
         OnWin.Raise();
     else
         OnLose.Raise();

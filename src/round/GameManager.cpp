@@ -14,6 +14,7 @@
 #include "platform/core/StaticState.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/FrameSystem.h"
 #include "round/Level.h"
 #include "round/LevelSounds.h"
 #include "round/LevelsController.h"
@@ -172,7 +173,7 @@ Routine GameManager::Countdown() {
     }
     // A round that ended during the countdown (the player fell, was struck) stays over: starting
     // it now would put a dead player back on its feet.
-    if (_roundState != RoundState::Prepare) co_return;
+    if (_roundState != RoundState::Prepare || _endAsked) co_return;
     // A copy: a listener may add or free others while it hears the start.
     const std::vector<Ref<IGlobalListener>> listeners = _listeners;
     for (const Ref<IGlobalListener>& ref : listeners)
@@ -180,6 +181,12 @@ Routine GameManager::Countdown() {
 }
 
 void GameManager::OnScoreChanged(Character* owner, float value) {
+    // Fighters may still strike after the verdict; the table stays the one it was made on.
+    if (_roundState == RoundState::End) {
+        log::Debug("GameManager: {:g} for {} after the round was decided, not counted", value,
+                   owner ? owner->object().name() : "nobody");
+        return;
+    }
     for (auto& [fighter, score] : _scores)
         if (fighter.get() == owner) score += value;
     SortScores();
@@ -196,12 +203,39 @@ void GameManager::SortScores() {
                      [](const auto& a, const auto& b) { return a.second > b.second; });
 }
 
+// Decides the round whose end was asked for, as the next frame starts: every strike of the frame
+// that ended it has been reported by then (a hammer strikes at the end of the frame, after every
+// hook), and nothing of the next frame but the input has run yet.
+class RoundVerdict final : public FrameSystem {
+public:
+    void Ask(GameManager& round) { pending_ = &round; }
+    void Input(Engine&) override {
+        GameManager* round = pending_.get();
+        pending_ = {};
+        if (round) round->Decide();
+    }
+
+private:
+    Ref<GameManager> pending_;
+};
+
 void GameManager::End() {
+    if (_roundState == RoundState::End || _endAsked) return;
+    _endAsked = true;
+    RoundVerdict* verdict = engine().GetSystem<RoundVerdict>();
+    if (!verdict) verdict = &engine().AddSystem<RoundVerdict>();
+    verdict->Ask(*this);
+}
+
+void GameManager::Decide() {
     if (_roundState == RoundState::End) return;
     SortScores();
     Character* leader = nullptr;
     for (const auto& [fighter, score] : _scores)
         if ((leader = fighter.get())) break;
+    _winner = leader;
+    // From here on the table is the one the round was decided on.
+    _roundState = RoundState::End;
     const std::vector<Ref<IGlobalListener>> listeners = _listeners;
     for (const Ref<IGlobalListener>& ref : listeners)
         if (IGlobalListener* listener = ref.get()) listener->OnRoundEnd(leader);
@@ -214,7 +248,6 @@ void GameManager::End() {
         OnWin();
     else
         OnLose();
-    _roundState = RoundState::End;
 }
 
 void GameManager::OnWin() {

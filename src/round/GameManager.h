@@ -46,7 +46,11 @@ public:
     ScoreTable Scores() const;
     // The same, written into `out` (cleared first).
     void FillScores(ScoreTable& out) const;
-    // Whether the last round end was a win (false before the end).
+    // The fighter at the top of the score table when the round was decided (null before): the
+    // table is sorted highest first and a tie keeps the earlier leader ahead. Every listener hears
+    // it in OnRoundEnd.
+    Character* Winner() const { return _winner.get(); }
+    // Whether the round was won: the player is the winner and alive (false before the end).
     bool won() const { return _won; }
     // Coins the player picked up in this round.
     float RoundCoins() const { return _roundCoins; }
@@ -55,7 +59,9 @@ public:
     // countdown runs or after the round started does nothing.
     void StartGame();
     void AddListener(IGlobalListener* listener);
-    // Ends the round once: level cleared, or the player died.
+    // Asks for the end of the round (level cleared, or the player died). The round is decided
+    // once, when the frame in which it was asked for is over, so that every strike of that frame
+    // (the one that broke the last prop among them) is in the table first.
     void End();
     // The next round: the game scene again, through the loading scene.
     void NextLevel();
@@ -81,6 +87,8 @@ public:
 private:
     Routine Countdown();
     Routine ShowFinalPopup(bool win);
+    friend class RoundVerdict;
+    void Decide();
     void OnScoreChanged(Character* owner, float value);
     void SortScores();
     void OnWin();
@@ -104,6 +112,8 @@ private:
     bool _scoreboardBound = false;
     bool _countdownStarted = false;
     bool _won = false;
+    bool _endAsked = false;
+    Ref<Character> _winner;
     float _roundCoins = 0.0f;
 };
 

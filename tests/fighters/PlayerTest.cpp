@@ -142,13 +142,16 @@ TEST(PlayerTest, AHitKillsOnceAndEndsTheRoundAsALoss) {
     p.r.Score("You", 20);  // leading does not save a dead player
     p.player().GetDamage();
     EXPECT_TRUE(p.player().IsDead());
+    p.r.world.Step();
     EXPECT_EQ(p.r.round().roundState(), GameManager::RoundState::End);
     EXPECT_FALSE(p.r.round().won());
-    const int losses = p.losses, wins = p.wins;
+    // Told once: the death says it lost, the round end that follows says nothing more.
+    EXPECT_EQ(p.losses, 1);
+    EXPECT_EQ(p.wins, 0);
     p.player().GetDamage();
     p.r.world.Step(30);
-    EXPECT_EQ(p.losses, losses);
-    EXPECT_EQ(p.wins, wins);
+    EXPECT_EQ(p.losses, 1);
+    EXPECT_EQ(p.wins, 0);
     EXPECT_EQ(p.AnimState(), "death");
     EXPECT_EQ(p.r.Stored(GameKeys::FAKE_CURRENT_LEVEL), -99);
 }

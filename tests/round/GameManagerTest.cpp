@@ -8,6 +8,7 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
 #include "platform/ui/Button.h"
+#include "fighters/MeleeWeapon.h"
 #include "round/RoundTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -77,6 +78,7 @@ TEST(GameManagerTest, TheRoundStartsOnceAndNeverAfterItEnded) {
     r.Load(3);
     r.world.StepSeconds(1.5);
     r.player().GetDamage();  // dies during the countdown: the round is over, lost
+    r.world.Step();
     ASSERT_EQ(r.round().roundState(), GameManager::RoundState::End);
     r.world.StepSeconds(3.0);
     EXPECT_EQ(r.round().roundState(), GameManager::RoundState::End);
@@ -124,6 +126,7 @@ TEST(GameManagerTest, TheLeaderHearsTheEndAndOnlyALivingLeadingPlayerWins) {
             r.player().GetDamage();
         else
             r.levels().currentLevel()->_props.front()->GetDamage();
+        r.world.Step();  // decided once the frame is over
 
         EXPECT_EQ(r.round().roundState(), GameManager::RoundState::End);
         EXPECT_EQ(r.round().Scores().front().first->object().name(), c.leader);
@@ -137,12 +140,63 @@ TEST(GameManagerTest, TheLeaderHearsTheEndAndOnlyALivingLeadingPlayerWins) {
     }
 }
 
+// The hammer blow that breaks the level's last prop ends the round; the points it earns are in
+// the table the round is decided on, and nothing reported later changes that table.
+TEST(GameManagerTest, TheStrikeThatClearsTheLevelCountsAndTheTableStaysAsDecided) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, float>> before;  // scores reported before the strike
+        const char* striker;                                // breaks the last prop (5 a prop)
+        const char* leader;
+        float lead;
+        bool won;
+    };
+    const Case cases[] = {
+        {"the player overtakes with the last strike", {{"Red", 3}}, "You", "You", 5, true},
+        {"a computer fighter clears it, another leads", {{"Blue", 8}}, "Red", "Blue", 8, false},
+        {"a computer fighter clears it, nobody had scored", {}, "Red", "Red", 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoundWorld r;
+        r.Load(3);
+        r.world.StepSeconds(4.1);
+        ASSERT_EQ(r.round().roundState(), GameManager::RoundState::Go);
+        RoundJournal().clear();
+        for (const auto& [name, value] : c.before) r.Score(name, value);
+        auto* hammer = dynamic_cast<MeleeWeapon*>(r.fighter(c.striker)._characterWeapon.get());
+        ASSERT_NE(hammer, nullptr);
+        hammer->AddDamageReceiver(r.levels().currentLevel()->_props.front().get());
+        hammer->Attack();
+        r.world.Step();
+
+        ASSERT_EQ(r.round().roundState(), GameManager::RoundState::End);
+        EXPECT_EQ(r.round().Scores().front().first->object().name(), c.leader);
+        EXPECT_EQ(r.round().Scores().front().second, c.lead);
+        EXPECT_EQ(RoundJournal(), (Journal{std::string("Red end: ") + c.leader,
+                                           std::string("Blue end: ") + c.leader}));
+        EXPECT_EQ(r.round().won(), c.won);
+
+        // Strikes after the verdict (a barrel, a fighter still swinging) change nothing.
+        const GameManager::ScoreTable decided = r.round().Scores();
+        r.Score("You", 50);
+        r.Score("Blue", 60);
+        r.world.Step();
+        EXPECT_EQ(r.round().Scores(), decided);
+        EXPECT_EQ(r.round().won(), c.won);
+        r.world.StepSeconds(2.1);
+        EXPECT_EQ(r.screen<CountingWinPopup>().shows, c.won ? 1 : 0);
+        EXPECT_EQ(r.screen<CountingLosePopup>().shows, c.won ? 0 : 1);
+    }
+}
+
 TEST(GameManagerTest, AWinAdvancesBeforeThePopupTwoSecondsLaterAndASecondEndChangesNothing) {
     RoundWorld r;
     r.Load(6);
     r.world.StepSeconds(4.1);
     r.Score("You", 10);
     r.round().End();
+    r.world.Step();
     // Stored at once, popup not yet.
     EXPECT_EQ(r.Stored(GameKeys::CURRENT_LEVEL), 1);
     EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), 2);
@@ -180,6 +234,7 @@ TEST(GameManagerTest, WinsPlayTheFirstTwoLevelsOnceThenLoopAndAShortListWraps) {
             EXPECT_EQ(r.round().FakeCurrentLevel(), static_cast<int>(round) + 1);
             EXPECT_EQ(r.activeLevel(), "L" + std::to_string(c.played[round]));
             r.round().End();  // nobody scored: the player, listed first, leads and is alive
+            r.world.Step();
             ASSERT_TRUE(r.round().won());
             r.round().NextLevel();
             r.ThroughLoading();
@@ -194,6 +249,7 @@ TEST(GameManagerTest, RestartAfterAWinGivesBothValuesBackAndALossChangesNothing)
     ASSERT_TRUE(r.world.engine().prefs().SetInt(GameKeys::FAKE_CURRENT_LEVEL, 6));
     r.Load(6);
     r.round().End();
+    r.world.Step();
     ASSERT_TRUE(r.round().won());
     EXPECT_EQ(r.Stored(GameKeys::CURRENT_LEVEL), 2);
     EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), 7);
@@ -207,6 +263,7 @@ TEST(GameManagerTest, RestartAfterAWinGivesBothValuesBackAndALossChangesNothing)
 
     r.Score("Red", 1);
     r.round().End();
+    r.world.Step();
     ASSERT_FALSE(r.round().won());
     EXPECT_EQ(r.Stored(GameKeys::CURRENT_LEVEL), 5);
     EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), 6);
@@ -250,6 +307,7 @@ TEST(GameManagerTest, AStoredLevelOutsideTheListIsPutBackIntoTheLoop) {
         EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), 8);
 
         r.round().End();
+        r.world.Step();
         ASSERT_TRUE(r.round().won());
         r.world.engine().SetPrefs(PrefsStore::OpenInMemory());  // closes the file
         auto reopened = PrefsStore::Open(data.path());
@@ -264,6 +322,7 @@ TEST(GameManagerTest, FirstRunStartsAtOnceAndClearsFirstLoadLaterRoundsWaitForPl
     EXPECT_FALSE(StaticData::FirstLoad());
     EXPECT_EQ(r.Stored(GameKeys::FIRST_LOAD), 0);
     r.round().End();
+    r.world.Step();
     r.round().NextLevel();
     r.ThroughLoading();
     ASSERT_EQ(r.round().FakeCurrentLevel(), 2);
