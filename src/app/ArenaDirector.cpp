@@ -11,6 +11,7 @@
 #include "platform/scene/Engine.h"
 #include "round/Level.h"
 #include "round/LevelsController.h"
+#include "round/RoundVerdict.h"
 #include "ui/GameplayScreen.h"
 #include "ui/GuiManager.h"
 #include "ui/MainMenuScreen.h"
@@ -64,7 +65,8 @@ void ArenaDirector::onBegin() {
         rows_.push_back({fighter});
         table_.push_back(index);
         auto counted = [self, index] {
-            if (ArenaDirector* director = self.get()) ++director->rows_[index].props;
+            ArenaDirector* director = self.get();
+            if (director && !director->ended_) ++director->rows_[index].props;
         };
         fighter->_characterWeapon->OnEnemyDeath.Subscribe(counted);
         fighter->_ultimate->OnEnemyDeath.Subscribe(counted);
@@ -106,6 +108,7 @@ Routine ArenaDirector::Countdown() {
 }
 
 void ArenaDirector::OnScoreChanged(Character* owner, float value) {
+    if (ended_) return;  // the table stays the one the round was decided on
     for (Row& row : rows_)
         if (row.fighter.get() == owner) row.score += value;
     std::stable_sort(table_.begin(), table_.end(),
@@ -120,6 +123,12 @@ void ArenaDirector::OnScoreChanged(Character* owner, float value) {
 }
 
 void ArenaDirector::End() {
+    if (ended_ || endAsked_) return;
+    endAsked_ = true;
+    RoundVerdict::Ask(engine(), *this);
+}
+
+void ArenaDirector::DecideRound() {
     if (ended_) return;
     ended_ = true;
     endTime_ = engine().time().time();

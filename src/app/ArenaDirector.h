@@ -3,7 +3,8 @@
 // fighters on the level's spawn points, shows the HUD and counts 2, 1, START! down; then it starts
 // the round for every fighter, keeps the score table (stable, highest first) and each fighter's
 // count of broken props, points the camera at the leader, and ends the round for everyone when
-// the level's props are all broken. With _loop (the demo) it goes on to the next level a few
+// the level's props are all broken (decided as the next frame starts, so every strike of the last
+// frame counts; later ones do not). With _loop (the demo) it goes on to the next level a few
 // seconds later by loading its scene again. Lives in the program, not the game library; it writes
 // no saved data. Main thread only.
 #pragma once
@@ -15,6 +16,7 @@
 
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Component.h"
+#include "round/RoundVerdict.h"
 
 namespace ps {
 
@@ -24,7 +26,7 @@ class GameplayScreen;
 class LevelsController;
 class NavigationManager;
 
-class ArenaDirector : public Component {
+class ArenaDirector : public Component, public IRoundDecider {
 public:
     Ref<LevelsController> _levelsController;
     std::vector<Ref<Character>> _characters;  // score table order; spawn points in this order
@@ -54,6 +56,8 @@ public:
 
     void onBegin() override;
     void onLateTick() override;
+    // The round asked to end is decided (see RoundVerdict): every fighter hears the leader.
+    void DecideRound() override;
 
     static void Reflect(TypeBuilder<ArenaDirector>& t);
 
@@ -78,6 +82,7 @@ private:
     double startTime_ = 0.0;
     double endTime_ = 0.0;
     bool started_ = false;
+    bool endAsked_ = false;
     bool ended_ = false;
     bool completed_ = false;
 };

@@ -14,10 +14,10 @@
 #include "platform/core/StaticState.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/FrameSystem.h"
 #include "round/Level.h"
 #include "round/LevelSounds.h"
 #include "round/LevelsController.h"
+#include "round/RoundVerdict.h"
 #include "ui/GameplayScreen.h"
 #include "ui/GuiManager.h"
 #include "ui/LosePopup.h"
@@ -203,31 +203,13 @@ void GameManager::SortScores() {
                      [](const auto& a, const auto& b) { return a.second > b.second; });
 }
 
-// Decides the round whose end was asked for, as the next frame starts: every strike of the frame
-// that ended it has been reported by then (a hammer strikes at the end of the frame, after every
-// hook), and nothing of the next frame but the input has run yet.
-class RoundVerdict final : public FrameSystem {
-public:
-    void Ask(GameManager& round) { pending_ = &round; }
-    void Input(Engine&) override {
-        GameManager* round = pending_.get();
-        pending_ = {};
-        if (round) round->Decide();
-    }
-
-private:
-    Ref<GameManager> pending_;
-};
-
 void GameManager::End() {
     if (_roundState == RoundState::End || _endAsked) return;
     _endAsked = true;
-    RoundVerdict* verdict = engine().GetSystem<RoundVerdict>();
-    if (!verdict) verdict = &engine().AddSystem<RoundVerdict>();
-    verdict->Ask(*this);
+    RoundVerdict::Ask(engine(), *this);
 }
 
-void GameManager::Decide() {
+void GameManager::DecideRound() {
     if (_roundState == RoundState::End) return;
     SortScores();
     Character* leader = nullptr;

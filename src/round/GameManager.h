@@ -16,6 +16,7 @@
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Component.h"
 #include "round/IGlobalListener.h"
+#include "round/RoundVerdict.h"
 
 namespace ps {
 
@@ -24,7 +25,7 @@ class LevelSounds;
 class LevelsController;
 class Player;
 
-class GameManager : public Component, public IGlobalListener {
+class GameManager : public Component, public IGlobalListener, public IRoundDecider {
 public:
     enum class RoundState : std::int32_t { Prepare = 0, Go = 1, End = 2 };
     using ScoreTable = std::vector<std::pair<Character*, float>>;
@@ -68,6 +69,9 @@ public:
     // Reloads the game scene; after a won round (`win`) it first undoes that round's advance.
     void Restart(bool win);
 
+    // Decides the round asked to end (see RoundVerdict): the winner, the listeners, the end effects.
+    void DecideRound() override;
+
     void OnRoundStart() override { _roundState = RoundState::Go; }
     void OnRoundEnd(Character*) override {}
     void OnPause() override {}
@@ -87,8 +91,6 @@ public:
 private:
     Routine Countdown();
     Routine ShowFinalPopup(bool win);
-    friend class RoundVerdict;
-    void Decide();
     void OnScoreChanged(Character* owner, float value);
     void SortScores();
     void OnWin();
