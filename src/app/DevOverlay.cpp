@@ -25,7 +25,7 @@ void DevOverlay::RecordFrame(float updateMs, float renderMs) {
 void DevOverlay::DrawTree(SceneObject& object) {
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
     if (object.children().empty()) flags |= ImGuiTreeNodeFlags_Leaf;
-    if (&object == selected_) flags |= ImGuiTreeNodeFlags_Selected;
+    if (selected_ == &object) flags |= ImGuiTreeNodeFlags_Selected;
     if (!object.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.6f, 0.6f, 1.0f));
     const bool open = ImGui::TreeNodeEx(&object, flags, "%s", object.name().c_str());
     if (!object.activeInHierarchy()) ImGui::PopStyleColor();
@@ -36,21 +36,13 @@ void DevOverlay::DrawTree(SceneObject& object) {
     }
 }
 
-void DevOverlay::DrawInspector(Engine& engine) {
-    // The selection may have been freed since the last frame: only use it if still in a scene.
-    bool alive = false;
-    auto find = [&](auto& self, SceneObject& o) -> void {
-        if (&o == selected_) alive = true;
-        for (SceneObject* c : o.children()) self(self, *c);
-    };
-    for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()})
-        for (SceneObject* root : scene->roots()) find(find, *root);
-    if (!alive) selected_ = nullptr;
-    if (!selected_) {
+void DevOverlay::DrawInspector() {
+    SceneObject* selected = selected_.get();
+    if (!selected) {
         ImGui::TextDisabled("Select an object in the tree.");
         return;
     }
-    SceneObject& o = *selected_;
+    SceneObject& o = *selected;
     const Vec3 p = o.position();
     ImGui::Text("%s  tag %s  layer %d  %s", o.name().c_str(), o.tag().c_str(), o.layer(),
                 o.activeInHierarchy() ? "active" : "inactive");
@@ -96,7 +88,7 @@ void DevOverlay::Draw(Engine& engine, int drawnMeshes) {
                 for (SceneObject* root : scene->roots()) DrawTree(*root);
         }
         ImGui::EndChild();
-        if (ImGui::BeginChild("inspector", {0, 0}, true)) DrawInspector(engine);
+        if (ImGui::BeginChild("inspector", {0, 0}, true)) DrawInspector();
         ImGui::EndChild();
     }
     ImGui::End();

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "platform/core/Ref.h"
+
 namespace ps {
 class Engine;
 class SceneObject;
@@ -27,7 +29,7 @@ public:
 
 private:
     void DrawTree(SceneObject& object);
-    void DrawInspector(Engine& engine);
+    void DrawInspector();
 
     static constexpr int kHistory = 120;
     bool visible_ = false;
@@ -36,7 +38,7 @@ private:
     int next_ = 0;
     int count_ = 0;
     std::array<float, 4> windowRect_{};  // x, y, width, height of the overlay's window last drawn
-    SceneObject* selected_ = nullptr;
+    Ref<SceneObject> selected_;  // empty once the selected object is freed
 };
 
 }  // namespace ps::app

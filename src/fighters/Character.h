@@ -37,6 +37,7 @@ public:
 
     void onCreate() override;
     void onBegin() override;
+    void onDestroyed() override;
     // Starts the ultimate when the charge is at least 50, the state is Go and none runs.
     virtual void StartUltimate();
     void OnRoundStart() override {}
@@ -69,6 +70,10 @@ private:
     void OnAttack() { _characterAnim->SetAttackState(true); }
     void OnEnemiesLost() { _characterAnim->SetAttackState(false); }
     void OnEnemyDeath();
+
+    // Our subscriptions to the parts' events; the parts may outlive us.
+    EventToken _moveToken = 0, _idleToken = 0, _attackToken = 0, _enemiesLostToken = 0,
+               _weaponDeathToken = 0, _ultimateDeathToken = 0;
 };
 
 template <>

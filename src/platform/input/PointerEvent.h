@@ -2,12 +2,16 @@
 // y down), queued by the windowed front end before each engine frame and drained once a frame by
 // the UI's event system. Headless runs push nothing; tests push their own. The queue is
 // process-wide and main-thread only; StaticState::ResetAll empties it.
+// A sample waits for the next frame, whose scene change may free the camera it was made with:
+// it holds that camera by Ref, and the event system delivers a sample whose camera has gone with
+// the main camera of the delivering frame (docs/ui.md).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace ps {
 
@@ -20,8 +24,8 @@ struct PointerEvent {
 
     int pointerId = kMouseId;
     Phase phase = Phase::Down;
-    Vec2 position{0.0f};             // window pixels, top-left origin
-    const Camera* camera = nullptr;  // the main camera when the event happened (may be null)
+    Vec2 position{0.0f};       // window pixels, top-left origin
+    Ref<const Camera> camera;  // the main camera when the event happened (may be empty)
 };
 
 class PointerEvents {

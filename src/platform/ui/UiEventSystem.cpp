@@ -91,6 +91,14 @@ void UiEventSystem::Input(Engine& engine) {
     working_.clear();
 }
 
+const Camera* UiEventSystem::CameraOf(const PointerEvent& event) const {
+    if (const Camera* camera = event.camera.get()) return camera;
+    if (event.camera.slot() == RefSlot{}) return nullptr;  // made without a camera
+    // Freed since the sample was made (a scene change in phase 1): the sample is raycast
+    // against this frame's UI, so it goes out with this frame's camera.
+    return Camera::Main(engine_);
+}
+
 void UiEventSystem::Deliver(const PointerEvent& event) {
     PointerEventData data;
     data.pointerId = event.pointerId;
@@ -115,10 +123,10 @@ void UiEventSystem::Deliver(const PointerEvent& event) {
         press.upTarget = FindHandler<IPointerUpHandler>(hit);
         press.clickTarget = FindHandler<IPointerClickHandler>(hit);
         press.pressPosition = press.lastPosition = event.position;
-        press.camera = event.camera;
+        press.camera = CameraOf(event);
         presses_.emplace_back(event.pointerId, press);
         data.pressPosition = event.position;
-        data.pressCamera = event.camera;
+        data.pressCamera = press.camera.get();
         data.hit = hit;
         data.pressed = PressedBy(event.pointerId);
         Send<IPointerDownHandler>(press.downTarget.get(), [&](auto& h) { h.OnPointerDown(data); });

@@ -3,7 +3,9 @@
 // layouts, then delivers the queued samples in order: Down raycasts and sends OnPointerDown,
 // Move sends OnDrag to the pressed object, Up sends OnPointerUp to the pressed object and, when
 // the release is over the same click handler, OnPointerClick (see PointerHandlers.h). A pressed
-// object that is freed reads as none (the press holds Refs). Added to the engine by Ui::Install.
+// object that is freed reads as none (the press holds Refs), and so does a press camera; a sample
+// whose camera was freed before delivery goes out with the current main camera. Added to the
+// engine by Ui::Install.
 #pragma once
 
 #include <mutex>
@@ -45,6 +47,8 @@ private:
         Ref<const Camera> camera;
     };
 
+    // The camera a sample is delivered with; never one that has been freed.
+    const Camera* CameraOf(const PointerEvent& event) const;
     void Deliver(const PointerEvent& event);
     Press* FindPress(int pointerId);
     void ErasePress(int pointerId);

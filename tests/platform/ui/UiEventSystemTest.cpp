@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "platform/input/PointerEvent.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiGroup.h"
 #include "support/Recorder.h"
@@ -75,6 +78,43 @@ TEST_F(UiEventSystemTest, RaycastFindsTheTopmostTargetAndSkipsWhatCannotBeHit) {
     EXPECT_EQ(events().Raycast(centre)->name(), "Background");
     overlay.object().SetActive(false);
     EXPECT_EQ(events().Raycast({270, 480})->name(), "Background");
+}
+
+// Keeps the camera of each press it receives (taken as a Ref while the hook runs).
+class PressCameraLog : public Component, public IPointerDownHandler {
+public:
+    void OnPointerDown(const PointerEventData& e) override { cameras.emplace_back(e.pressCamera); }
+    std::vector<Ref<const Camera>> cameras;
+};
+
+TEST_F(UiEventSystemTest, ASampleWhoseCameraASceneChangeFreedGetsTheNewMainCamera) {
+    RegisterRenderTypes();
+    Camera& oldCamera = world.Add<Camera>("Old camera");
+    ASSERT_EQ(Camera::Main(world.engine()), &oldCamera);
+    const Ref<Camera> oldRef = &oldCamera;
+    // A full-screen target kept across the load, so the sample has somewhere to go.
+    Canvas& canvas = MakeCanvas("Kept canvas");
+    Image& screen = MakeImage("Screen", canvas.object(), {0, 0}, {1080, 1920});
+    auto& log = screen.object().AddComponent<PressCameraLog>();
+    world.engine().KeepAcrossLoads(canvas.object());
+    world.assets().Write("scenes/Next.json",
+                         R"({"objects": [{"name": "New camera", "components": [{"type": "Camera"}]}]})");
+
+    // Between two frames, as the window does: the scene change is already asked for, and the
+    // samples carry the main camera of the moment.
+    world.engine().LoadScene("Next");
+    PointerEvents::Push({0, Phase::Down, {270, 480}, Camera::Main(world.engine())});
+    PointerEvents::Push({0, Phase::Up, {270, 480}, Camera::Main(world.engine())});
+    PointerEvents::Push({1, Phase::Down, {270, 480}, nullptr});
+    world.Step();  // phase 1 frees the old camera, phase 3 delivers
+
+    ASSERT_FALSE(world.engine().fatalError()) << *world.engine().fatalError();
+    EXPECT_FALSE(oldRef);
+    Camera* newCamera = Camera::Main(world.engine());
+    ASSERT_NE(newCamera, nullptr);
+    ASSERT_EQ(log.cameras.size(), 2u);
+    EXPECT_EQ(log.cameras[0].get(), newCamera);
+    EXPECT_EQ(log.cameras[1].get(), nullptr);  // a sample without a camera stays without one
 }
 
 class PointerDeliveryTest : public test::UiTest {
