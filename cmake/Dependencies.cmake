@@ -34,7 +34,7 @@ target_link_libraries(propstorm_recast INTERFACE
 
 add_library(propstorm_deps INTERFACE)
 add_library(propstorm::deps ALIAS propstorm_deps)
-target_include_directories(propstorm_deps INTERFACE ${PCG_INCLUDE_DIR} ${TWEENY_INCLUDE_DIR})
+target_include_directories(propstorm_deps SYSTEM INTERFACE ${PCG_INCLUDE_DIR} ${TWEENY_INCLUDE_DIR})
 target_link_libraries(propstorm_deps INTERFACE
   glm::glm fmt::fmt spdlog::spdlog nlohmann_json::nlohmann_json SQLite::SQLite3 tl::expected pugixml::pugixml
   PkgConfig::XXHASH PkgConfig::BULLET PkgConfig::OPENAL propstorm::recast Threads::Threads)

@@ -15,8 +15,10 @@ constexpr int kBuilderVersion = 1;
 template <typename T>
 void Put(NavMeshCache::Bytes& out, const T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
-    const auto* p = reinterpret_cast<const unsigned char*>(&value);
-    out.insert(out.end(), p, p + sizeof(T));
+    // Grown, then copied into: GCC 12 warns falsely about vector::insert of a byte range.
+    const std::size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 }  // namespace

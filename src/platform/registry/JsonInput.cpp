@@ -28,7 +28,7 @@ std::string DescribeJson(const Json& value) {
             return fmt::format("an object of {} field{}", value.size(),
                                value.size() == 1 ? "" : "s");
         case Json::value_t::string:
-            return "\"" + CutInput(value.get_ref<const std::string&>()) + "\"";
+            return fmt::format("\"{}\"", CutInput(value.get_ref<const std::string&>()));
         default:
             return CutInput(value.dump());  // a scalar: short already
     }

@@ -135,10 +135,12 @@ public:
 
     // A named operation without arguments: delayed calls, scene events, animation events.
     template <typename C>
-    TypeBuilder& Operation(std::string name, void (C::*fn)()) {
+    TypeBuilder& Operation(std::string_view name, void (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T>, "the operation must belong to the type or a base");
-        info_.operations.emplace_back(std::move(name),
-                                      [fn](Component& c) { (static_cast<T&>(c).*fn)(); });
+        // Filled in place: moving a fresh string into the pair makes GCC 12 warn falsely.
+        auto& [opName, call] = info_.operations.emplace_back();
+        opName = name;
+        call = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
         return *this;
     }
 
