@@ -78,14 +78,31 @@ bool StoppedByFatalError(const Engine& engine) {
     return true;
 }
 
-void OpenSavedData(Engine& engine, const Options& options) {
+bool OpenSavedData(Engine& engine, const Options& options) {
     const std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
+    std::string why;
+    switch (LockDataFolder(dataDir, why)) {
+        case DataFolderLockResult::Held:
+            break;
+        case DataFolderLockResult::InUse:
+            std::fprintf(stderr,
+                         "propstorm: the data folder %s is in use by another running game; close "
+                         "it first, or give this one another --data-dir\n",
+                         dataDir.c_str());
+            return false;
+        case DataFolderLockResult::NotLockable:
+            // Nothing can be written there either; the store says what it can do.
+            log::Warn("could not lock the data folder ({}); a second game on it could lose coins",
+                      why);
+            break;
+    }
     engine.SetPrefs(PrefsStore::Open(dataDir));
     // Analytics and the social SDK report to analytics.jsonl beside the preferences.
     PlatformServices::Install(engine, {.dataDir = dataDir});
     // The local ad service: the shipped settings with the player's ads.json over them, its fills
     // drawn from the run's seed so that a headless run repeats.
     AdServiceSystem::InstallLocal(engine, dataDir, options.seed);
+    return true;
 }
 
 bool FullScreenAdUp(const Engine& engine) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/DataFolderLock.h"
 #include "app/Options.h"
 
 namespace ps {
@@ -28,8 +29,10 @@ bool StoppedByFatalError(const Engine& engine);
 // Opens the preferences in the data directory (--data-dir, PROPSTORM_DATA_DIR or XDG) and
 // installs the outside services (analytics, social SDK, device) that report beside them, and the
 // local ad service (shipped settings, <data dir>/ads.json over them, seeded with --seed). Call it
-// once, before the first scene is loaded.
-void OpenSavedData(Engine& engine, const Options& options);
+// once, before the first scene is loaded. First it locks the data folder for the rest of the
+// process (app/DataFolderLock.h); false, with one line on stderr, when another running game holds
+// it: nothing was opened, and the program exits with kExitDataFolderInUse.
+bool OpenSavedData(Engine& engine, const Options& options);
 
 // True while an interstitial or rewarded video covers the game: nothing the player (or the
 // autopilot) does reaches the game then.

@@ -153,7 +153,7 @@ int RunHeadless(const Options& options) {
     // Pointer events reach the UI as in a window (the pilot taps and drags through them); the
     // draw list nobody reads here is not built.
     InstallHeadlessUi(engine);
-    OpenSavedData(engine, options);
+    if (!OpenSavedData(engine, options)) return kExitDataFolderInUse;
     LoadSounds(engine, *clips);
     if (options.level > 0) return RunLevel(engine, options);
     if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options);

@@ -207,7 +207,10 @@ std::unique_ptr<WindowedGame> WindowedGame::Start(const Options& options, int& e
     }
     s.window = std::move(*opened);
     UpdateScreen(*s.window);
-    OpenSavedData(*s.engine, options);
+    if (!OpenSavedData(*s.engine, options)) {
+        exitCode = kExitDataFolderInUse;
+        return nullptr;
+    }
     s.page.emplace(*s.engine);
     exitCode = 0;
     return std::unique_ptr<WindowedGame>(new WindowedGame(std::move(state)));

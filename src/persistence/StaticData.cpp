@@ -1,6 +1,10 @@
 #include "persistence/StaticData.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "persistence/GameKeys.h"
 #include "platform/audio/SoundManager.h"
@@ -32,6 +36,49 @@ void WriteInt(const char* key, int value) {
     if (PrefsStore* prefs = Prefs()) (void)prefs->SetInt(key, value);
 }
 
+// A level counter: what the game plays with, and whether the store holds it.
+struct Counter {
+    const char* key;
+    std::int32_t fallback;  // when absent
+    std::int32_t lowest, highest;
+    std::int32_t aboveRange;  // what a stored value above `highest` plays as
+    std::int32_t value = fallback;
+    bool unsaved = false;
+    std::optional<std::int32_t> warnedAbout;  // the bad stored value last warned about
+};
+
+Counter currentLevel{GameKeys::CURRENT_LEVEL, 0, 0, StaticData::kMaxLevelIndex, 0};
+Counter fakeLevel{GameKeys::FAKE_CURRENT_LEVEL, 1, 1, StaticData::kMaxShownLevel,
+                  StaticData::kMaxShownLevel};
+std::optional<std::uint32_t> warnedAboutCoins;  // bits of the bad stored purse last warned about
+
+std::int32_t Read(Counter& c) {
+    if (c.unsaved) return c.value;
+    const std::int32_t stored = ReadInt(c.key, c.fallback);
+    c.value = stored < c.lowest ? c.lowest : stored > c.highest ? c.aboveRange : stored;
+    if (c.value != stored && c.warnedAbout != stored) {
+        c.warnedAbout = stored;
+        log::Warn("StaticData: stored {} {} is outside {}..{}; playing {}", c.key, stored, c.lowest,
+                  c.highest, c.value);
+    }
+    return c.value;
+}
+
+// Whether the store answers `value` for the key: it committed it, or (a store that cannot reach
+// its file) keeps it for the run and writes it once it can.
+bool Holds(PrefsStore& prefs, const char* key, std::int32_t value) {
+    return prefs.GetInt(key, value == 0 ? 1 : 0) == value;
+}
+bool Holds(PrefsStore& prefs, const char* key, float value) {
+    return prefs.HasKey(key) && prefs.GetFloat(key, 0.0f) == value;
+}
+
+void Store(Counter& c) {
+    PrefsStore* prefs = Prefs();
+    if (prefs) (void)prefs->SetInt(c.key, c.value);
+    c.unsaved = !prefs || !Holds(*prefs, c.key, c.value);
+}
+
 template <typename T>
 void AddUnique(std::vector<T*>& list, T* item) {
     if (item && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -53,11 +100,29 @@ void StaticData::Init() {
 float StaticData::Money() {
     if (_moneyUnsaved) return _money;
     PrefsStore* prefs = Prefs();
-    return prefs ? prefs->GetFloat(GameKeys::COINS, 0.0f) : 0.0f;
+    const float stored = prefs ? prefs->GetFloat(GameKeys::COINS, 0.0f) : 0.0f;
+    if (std::isfinite(stored) && stored >= 0.0f) return stored;
+    if (warnedAboutCoins != std::bit_cast<std::uint32_t>(stored)) {
+        warnedAboutCoins = std::bit_cast<std::uint32_t>(stored);
+        log::Warn("StaticData: stored {} {} is not a coin count; the purse is empty",
+                  GameKeys::COINS, stored);
+    }
+    return 0.0f;
 }
 
-float StaticData::CurrentFakeLevel() {
-    return static_cast<float>(ReadInt(GameKeys::FAKE_CURRENT_LEVEL, 1));
+std::int32_t StaticData::CurrentLevel() {
+    return Read(currentLevel);
+}
+
+std::int32_t StaticData::FakeLevel() {
+    return Read(fakeLevel);
+}
+
+void StaticData::SetLevels(std::int32_t level, std::int32_t fake) {
+    currentLevel.value = std::clamp(level, currentLevel.lowest, currentLevel.highest);
+    fakeLevel.value = std::clamp(fake, fakeLevel.lowest, fakeLevel.highest);
+    currentLevel.unsaved = fakeLevel.unsaved = true;
+    StoreUnsaved();
 }
 
 bool StaticData::FirstLoad() {
@@ -66,33 +131,29 @@ bool StaticData::FirstLoad() {
 
 void StaticData::SetFirstLoad(bool value) {
     WriteInt(GameKeys::FIRST_LOAD, value ? 1 : 0);
-    RetryUnsavedMoney();
+    StoreUnsaved();
 }
 
 void StaticData::SetMoney(float value) {
     _money = value;
-    StoreMoney();
+    _moneyUnsaved = true;
+    StoreUnsaved();
     NotifyMoney();
 }
 
 void StaticData::AddMoney(float addValue) {
-    const float m = Money() + addValue;
-    _money = m;
-    StoreMoney();
-    NotifyMoney();
+    SetMoney(Money() + addValue);
 }
 
-// The store answers with the value it holds: what it committed, or what a store that cannot
-// reach its file keeps for the run. Anything else means the write was refused.
-void StaticData::StoreMoney() {
-    PrefsStore* prefs = Prefs();
-    if (prefs) (void)prefs->SetFloat(GameKeys::COINS, _money);
-    _moneyUnsaved = !prefs || !prefs->HasKey(GameKeys::COINS) ||
-                    prefs->GetFloat(GameKeys::COINS, 0.0f) != _money;
-}
-
-void StaticData::RetryUnsavedMoney() {
-    if (_moneyUnsaved) StoreMoney();
+// Anything the store does not answer with afterwards was refused, and stays in memory.
+void StaticData::StoreUnsaved() {
+    if (_moneyUnsaved) {
+        PrefsStore* prefs = Prefs();
+        if (prefs) (void)prefs->SetFloat(GameKeys::COINS, _money);
+        _moneyUnsaved = !prefs || !Holds(*prefs, GameKeys::COINS, _money);
+    }
+    for (Counter* c : {&currentLevel, &fakeLevel})
+        if (c->unsaved) Store(*c);
 }
 
 void StaticData::NotifyMoney() {
@@ -119,7 +180,7 @@ void StaticData::RemoveIDisableAdsListener(IDisableAdsListener* listener) {
 
 void StaticData::DisableAds() {
     WriteInt(GameKeys::ADS_DISABLED, 1);
-    RetryUnsavedMoney();
+    StoreUnsaved();
     _adsDisabled = true;
     const auto listeners = _disableAdsListeners;
     for (IDisableAdsListener* listener : listeners) listener->OnAdsDisabled();
@@ -132,7 +193,7 @@ void StaticData::SetPause(bool b) {
 void StaticData::SetSound() {
     _soundsEnabled = !_soundsEnabled;
     WriteInt(GameKeys::SOUND_SETTINGS, _soundsEnabled ? 1 : 0);
-    RetryUnsavedMoney();
+    StoreUnsaved();
     if (Engine* engine = Engine::Current()) {
         const float volume = _soundsEnabled ? 1.0f : 0.0f;
         engine->sound().SetGlobalSoundsVolume(volume);
@@ -144,7 +205,7 @@ void StaticData::SetSound() {
 void StaticData::SetVibrations() {
     _vibrationEnabled = !_vibrationEnabled;
     WriteInt(GameKeys::VIBRATION, _vibrationEnabled ? 1 : 0);
-    RetryUnsavedMoney();
+    StoreUnsaved();
 }
 
 void StaticData::ResetForTests() {
@@ -153,6 +214,12 @@ void StaticData::ResetForTests() {
     _adsDisabled = false;
     _money = 0.0f;
     _moneyUnsaved = false;
+    warnedAboutCoins.reset();
+    for (Counter* c : {&currentLevel, &fakeLevel}) {
+        c->value = c->fallback;
+        c->unsaved = false;
+        c->warnedAbout.reset();
+    }
     _changeMoneyListeners.clear();
     _disableAdsListeners.clear();
     _inited = false;

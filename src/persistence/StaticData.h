@@ -4,11 +4,14 @@
 // runs once per application run. Listeners of money and ads changes are notified in registration
 // order. Main thread only.
 //
-// Money survives a store that fails to write (another process holding the lock, a full disk):
-// the purse is kept in memory, listeners are told that value, and every later write of
-// StaticData tries to store it again until one gets through.
+// Money and the two level counters survive a store that fails to write (a full disk, a lock held
+// too long): the value is kept in memory for the rest of the run (scene loads included), is what
+// the game reads and shows, and every later write of StaticData tries to store it again until
+// one gets through. Stored values out of range (a file edited by hand) read as the nearest
+// usable value, with one warning per bad value.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "persistence/IChangeMoneyListener.h"
@@ -26,11 +29,23 @@ public:
     static bool SoundsEnabled() { return _soundsEnabled; }
     static bool VibrationEnabled() { return _vibrationEnabled; }
     static bool AdsDisabled() { return _adsDisabled; }
-    // The stored coins, read anew at every call; while the store has refused the latest money
-    // change, the purse kept in memory instead.
+    // The highest level number shown; a win there shows it again (no build has that many wins).
+    static constexpr std::int32_t kMaxShownLevel = 1'000'000;
+    // A stored level index above this is nonsense, not a level past the list.
+    static constexpr std::int32_t kMaxLevelIndex = kMaxShownLevel - 1;
+
+    // The stored coins, read anew at every call (a negative count reads as 0); while the store
+    // has refused the latest money change, the purse kept in memory instead.
     static float Money();
-    // The level number shown to the player (stored "fake_current_level", 1 when absent).
-    static float CurrentFakeLevel();
+    // The index of the level to play (stored "current_level", 0 when absent or outside
+    // 0..kMaxLevelIndex), or the one kept in memory while the store refuses it.
+    static std::int32_t CurrentLevel();
+    // The level number shown to the player (stored "fake_current_level", 1 when absent; kept
+    // within 1..kMaxShownLevel), or the one kept in memory while the store refuses it.
+    static std::int32_t FakeLevel();
+    static float CurrentFakeLevel() { return static_cast<float>(FakeLevel()); }
+    // Sets both counters at once (they change together), keeping them if the store refuses.
+    static void SetLevels(std::int32_t currentLevel, std::int32_t fakeLevel);
     static bool FirstLoad();
     static void SetFirstLoad(bool value);
 
@@ -62,8 +77,8 @@ private:
     static inline bool _inited = false;
 
     static void NotifyMoney();
-    static void StoreMoney();
-    static void RetryUnsavedMoney();
+    // Stores every value the store does not hold yet (money, counters).
+    static void StoreUnsaved();
 };
 
 }  // namespace ps

@@ -70,8 +70,9 @@ void GameManager::FillScores(ScoreTable& out) const {
 
 void GameManager::onCreate() {
     _instance = this;
-    _currentLevel = engine().prefs().GetInt(GameKeys::CURRENT_LEVEL, 0);
-    _fakeCurrentLevel = engine().prefs().GetInt(GameKeys::FAKE_CURRENT_LEVEL, 1);
+    _currentLevel = StaticData::CurrentLevel();
+    _fakeCurrentLevel = StaticData::FakeLevel();
+    _fakeBeforeWin = _fakeCurrentLevel;
 }
 
 void GameManager::onDestroyed() {
@@ -144,8 +145,7 @@ void GameManager::KeepLevelInList() {
         _currentLevel = _currentLevel % count;
     log::Error("GameManager: stored level {} is not one of the {} levels; playing level {}", stored,
                count, _currentLevel);
-    if (!engine().prefs().SetInt(GameKeys::CURRENT_LEVEL, _currentLevel))
-        log::Warn("GameManager: could not store the corrected level");
+    StaticData::SetLevels(_currentLevel, _fakeCurrentLevel);
 }
 
 void GameManager::StartGame() {
@@ -272,11 +272,11 @@ void GameManager::SetNextLevel() {
         _currentLevel = _currentLevel + 1 == count ? kLoopStart : _currentLevel + 1;
     else
         _currentLevel = count > 0 ? (_currentLevel + 1) % count : 0;
-    ++_fakeCurrentLevel;
-    PrefsStore& prefs = engine().prefs();
-    if (!prefs.SetInt(GameKeys::FAKE_CURRENT_LEVEL, _fakeCurrentLevel) ||
-        !prefs.SetInt(GameKeys::CURRENT_LEVEL, _currentLevel))
-        log::Warn("GameManager: could not store the level reached");
+    // The shown number stops at its bound rather than overflow.
+    _fakeBeforeWin = _fakeCurrentLevel;
+    _fakeCurrentLevel = std::min(_fakeCurrentLevel + 1, StaticData::kMaxShownLevel);
+    // Kept in memory through scene loads when the store refuses it, and stored later.
+    StaticData::SetLevels(_currentLevel, _fakeCurrentLevel);
 }
 
 void GameManager::NextLevel() {
@@ -285,12 +285,9 @@ void GameManager::NextLevel() {
 
 void GameManager::Restart(bool win) {
     if (win) {
-        PrefsStore& prefs = engine().prefs();
         _currentLevel = _prevLevel;
-        --_fakeCurrentLevel;
-        if (!prefs.SetInt(GameKeys::CURRENT_LEVEL, _currentLevel) ||
-            !prefs.SetInt(GameKeys::FAKE_CURRENT_LEVEL, _fakeCurrentLevel))
-            log::Warn("GameManager: could not store the level undone");
+        _fakeCurrentLevel = _fakeBeforeWin;
+        StaticData::SetLevels(_currentLevel, _fakeCurrentLevel);
     }
     Loading::LoadScene(kGameScene);
 }

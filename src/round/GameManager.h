@@ -104,6 +104,7 @@ private:
 
     std::int32_t _currentLevel = 0;
     std::int32_t _fakeCurrentLevel = 1;
+    std::int32_t _fakeBeforeWin = 1;  // what Restart after a win gives back
     std::int32_t _prevLevel = 0;
     RoundState _roundState = RoundState::Prepare;
     std::vector<std::pair<Ref<Character>, float>> _scores;

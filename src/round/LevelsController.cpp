@@ -1,6 +1,6 @@
 #include "round/LevelsController.h"
 
-#include "persistence/GameKeys.h"
+#include "persistence/StaticData.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Engine.h"
@@ -20,7 +20,7 @@ Level* LevelsController::currentLevel() const {
 
 void LevelsController::Init() {
     std::int32_t index = _testCurrentLevel;
-    if (index == kNoTestLevel) index = engine().prefs().GetInt(GameKeys::CURRENT_LEVEL, 0);
+    if (index == kNoTestLevel) index = StaticData::CurrentLevel();
     // The round controller wraps the stored index; a value outside the list is bad data, and
     // nothing is activated for it.
     if (index < 0 || index >= LevelsAmount()) {

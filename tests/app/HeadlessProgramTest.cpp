@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/prefs/PrefsStore.h"
+#include "platform/prefs/PrefsTestSupport.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -285,6 +291,45 @@ TEST(HeadlessProgram, AutopilotWinsSomeRoundsAndLosesSome) {
         << "the purse holds every coin picked up";
     const int stored = prefs->GetInt("fake_current_level", 1);
     EXPECT_TRUE(stored == rounds.back().shown || stored == rounds.back().shown + 1) << stored;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FilesOf(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] = ps::testing::ReadFile(entry.path());
+    return files;
+}
+
+// A second game on a data folder in use stops at once with its own exit code and one line naming
+// the folder, and leaves the folder's files as they were; once the folder is free it runs.
+TEST(HeadlessProgram, ASecondGameOnTheSameDataFolderStopsAndTouchesNothing) {
+    ps::test::TempDir data;
+    const std::string args = "--headless --autoplay --rounds 1 --seed 4 --data-dir " + data.path().string();
+    ASSERT_EQ(RunProgram(args).exitCode, 0);
+
+    // Held as a running game holds it.
+    const int held = ::open((data / "propstorm.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const auto before = FilesOf(data.path());
+    ASSERT_TRUE(before.count("prefs.db"));
+    const Result second = RunProgram(args);
+    EXPECT_EQ(second.exitCode, 4) << second.output;
+    const std::string message =
+        "propstorm: the data folder " + data.path().string() + " is in use by another running game";
+    std::size_t count = 0;
+    for (auto at = second.output.find(message); at != std::string::npos;
+         at = second.output.find(message, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << second.output;
+    EXPECT_EQ(second.output.find("round 1:"), std::string::npos) << second.output;
+    EXPECT_EQ(FilesOf(data.path()), before);
+    ::close(held);
+
+    const Result free = RunProgram(args);
+    EXPECT_EQ(free.exitCode, 0) << free.output;
+    EXPECT_NE(free.output.find("round 1:"), std::string::npos) << free.output;
 }
 
 TEST(HeadlessProgram, LevelsThatDoNotExistAreRefused) {

@@ -9,6 +9,9 @@
 #include "platform/prefs/FaultyVfs.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
+#include "ads/AdsController.h"
+#include "round/RoundTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestWorld.h"
 
 using namespace ps;
@@ -216,3 +219,43 @@ TEST_F(StaticDataTest, NonFiniteStoredCoinsReadAsZero) {
 }
 
 }  // namespace
+
+// A purse edited by hand below zero reads as empty, said once; play goes on from there.
+TEST_F(StaticDataTest, StoredCoinsBelowZeroReadAsZeroWithOneWarning) {
+    struct Case {
+        float stored;
+        float read;
+        bool warned;
+    };
+    for (const Case& c : {Case{-100.0f, 0.0f, true}, Case{-0.5f, 0.0f, true},
+                          Case{-0.0f, 0.0f, false}, Case{12.5f, 12.5f, false}}) {
+        SCOPED_TRACE(c.stored);
+        StaticData::ResetForTests();
+        world.engine().SetPrefs(PrefsStore::OpenInMemory());
+        ASSERT_TRUE(world.engine().prefs().SetFloat(GameKeys::COINS, c.stored));
+        test::LogCapture log;
+        EXPECT_EQ(StaticData::Money(), c.read);
+        EXPECT_EQ(StaticData::Money(), c.read);
+        StaticData::AddMoney(38.0f);
+        EXPECT_EQ(StaticData::Money(), c.read + 38.0f);
+        EXPECT_EQ(world.engine().prefs().GetFloat(GameKeys::COINS, -1.0f), c.read + 38.0f);
+        EXPECT_EQ(log.CountAt("warning", "coins"), c.warned ? 1 : 0) << log.Text();
+    }
+}
+
+// The money and ads listeners are screens and the ads controller, which leave the lists in their
+// own onDestroyed: a scene unload or a destroy leaves nothing behind to call.
+TEST(StaticDataListenersTest, ListenersDestroyedByASceneUnloadAreNotCalled) {
+    test::RoundWorld r;
+    r.Load(3, "", R"({"name": "Ads", "components": [{"type": "AdsController"}]},)");
+    r.world.Step(3);
+    ASSERT_NE(AdsController::Instance(), nullptr);
+    StaticData::AddMoney(1.0f);
+    r.world.engine().Destroy(AdsController::Instance()->object());  // kept across loads otherwise
+    r.world.LoadScene("Empty", R"({"objects": []})");
+    r.world.Step(2);
+    ASSERT_EQ(r.world.engine().FindFirst<GameplayScreen>(true), nullptr);
+    StaticData::AddMoney(1.0f);
+    StaticData::DisableAds();
+    EXPECT_EQ(StaticData::Money(), 2.0f);
+}

@@ -283,8 +283,8 @@ TEST(GameManagerTest, AStoredLevelOutsideTheListIsPutBackIntoTheLoop) {
         int played;
         int next;  // after a win
     };
-    for (const Case& c : {Case{9, 6, 5, 2}, Case{6, 6, 2, 3}, Case{-4, 6, 0, 1}, Case{9, 2, 1, 0},
-                          Case{-1, 2, 0, 1}}) {
+    // A negative one never gets here: it reads as 0 (LevelCountersTest).
+    for (const Case& c : {Case{9, 6, 5, 2}, Case{6, 6, 2, 3}, Case{9, 2, 1, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.stored << " of " << c.levels);
         RoundWorld r;
         test::TempDir data;
