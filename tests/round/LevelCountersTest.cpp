@@ -47,6 +47,7 @@ TEST(LevelCountersTest, WinsAdvanceWhileWritesFailAndTheNextWriteStoresBoth) {
             EXPECT_EQ(r.round().FakeCurrentLevel(), round + 1);
             EXPECT_EQ(StaticData::CurrentFakeLevel(), static_cast<float>(round + 1));
             r.round().End();
+            r.world.Step();  // decided as the next frame starts
             ASSERT_TRUE(r.round().won());
             r.round().NextLevel();
             r.ThroughLoading();
@@ -104,6 +105,7 @@ TEST(LevelCountersTest, StoredCountersOutOfRangeAreCorrectedOnceAndPlayed) {
         EXPECT_EQ(StaticData::CurrentFakeLevel(), static_cast<float>(c.shown));
 
         r.round().End();
+        r.world.Step();
         ASSERT_TRUE(r.round().won());
         EXPECT_EQ(r.Stored(GameKeys::CURRENT_LEVEL), c.levelAfter);
         EXPECT_EQ(r.Stored(GameKeys::FAKE_CURRENT_LEVEL), c.shownAfter);
