@@ -33,7 +33,11 @@ void DropableCoin::onTick() {
     const float step = engine().time().deltaTime();
     const float toGo = _target.x - current.x;
     const float x = std::abs(toGo) <= step ? _target.x : current.x + std::copysign(step, toGo);
-    const float factor = std::clamp((x - _startPos.x) / d, 0.0f, 1.0f);
+    // At the landing x the flight is over, also when the start had that x already (d is then
+    // the stand-in above, and the quotient would stay 0 for ever); a paused game moves no coin.
+    const float factor = x == _target.x && step > 0.0f
+                             ? 1.0f
+                             : std::clamp((x - _startPos.x) / d, 0.0f, 1.0f);
     // Written so that the ends are exact: factor 1 gives the landing height itself.
     const float base = (1.0f - factor) * _startPos.y + factor * _target.y;
     const float arc = (x - _target.x) * ((x - _startPos.x) * _height) / (d * (d * -0.25f));

@@ -2,7 +2,9 @@
 // is: the landing point lies one unit away in a random direction (2 to 357 degrees about the
 // vertical) at _landingHeight; each frame the coin moves along x toward it at 1 unit per game
 // second on an arc _height above the straight line, and the flight ends in the first frame the
-// coin is at or below _landingHeight. Only x and the height change: the coin keeps its z.
+// coin is at or below _landingHeight, at the latest when x reaches the landing x (in the first
+// frame when the landing point has the start's x). Only x and the height change: the coin keeps
+// its z.
 // The coin template sets _landingHeight to where coins lie on the arena floor.
 // Main thread only.
 #pragma once

@@ -278,11 +278,26 @@ std::optional<Fault> CheckDeclaration(const pugi::xml_node& node) {
     return std::nullopt;
 }
 
+// XML allows its declaration only as the very first bytes (after the byte order mark), and
+// only spelt "<?xml"; pugixml takes any case, anywhere at the top level.
+std::optional<Fault> CheckDeclarationPlace(const pugi::xml_node& node,
+                                           const std::vector<char>& buffer) {
+    if (node.type() != pugi::node_declaration) return std::nullopt;
+    const std::ptrdiff_t target = OffsetIn(buffer, node.name(), node.offset_debug());
+    const std::ptrdiff_t start = target >= 2 ? target - 2 : 0;  // the "<?"
+    if (start != 0) return Fault{start, "the XML declaration must open the file (nothing before \"<?xml\")"};
+    const std::string_view name = node.name();
+    if (name != "xml")
+        return Fault{start, fmt::format("XML declaration: \"<?{}\" is not \"<?xml\"", CutInput(name))};
+    return std::nullopt;
+}
+
 std::optional<Fault> CheckWellFormed(const pugi::xml_document& document,
                                      const std::vector<char>& buffer) {
     int roots = 0;
     for (const pugi::xml_node& node : document.children()) {
         if (auto fault = CheckComment(node, buffer)) return fault;
+        if (auto fault = CheckDeclarationPlace(node, buffer)) return fault;
         if (auto fault = CheckDeclaration(node)) return fault;
         if (node.type() == pugi::node_pcdata) {
             const std::string_view text = node.value();

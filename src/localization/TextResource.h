@@ -31,7 +31,8 @@ struct TextResourceContent {
 // skipped entry. Failures (not text, not well-formed, no entries, an entry without one of the
 // extra key attributes, an empty text without an "EN" attribute) return a message that names
 // `source` and the line. Well-formed includes what pugixml does not check itself: one root and
-// no text beside it, no attribute twice, only XML's five entities and references to characters
+// no text beside it, an XML declaration only at byte 0 (after a BOM) and spelt "<?xml", no
+// attribute twice, only XML's five entities and references to characters
 // XML allows (no &#0;), no bare '&' and no raw '<' in a value.
 tl::expected<TextResourceContent, std::string> ParseTextResource(std::string_view xml,
                                                                  std::string_view source,

@@ -43,30 +43,42 @@ TEST(CoinTest, WithTheDefaultLandingHeightTheFlightEndsAfterOneFrameHighAboveThe
         const float toGo = coin._target.x - 3.0f;
         const float d = toGo == 0.0f ? 0.05f : toGo;
         const float x = 3.0f + std::copysign(std::min(dt, std::abs(toGo)), toGo);
-        const float factor = std::clamp((x - 3.0f) / d, 0.0f, 1.0f);
+        // (seed 2 lands straight across in z: x is there at once, and so is the height)
+        const float factor = x == coin._target.x ? 1.0f : std::clamp((x - 3.0f) / d, 0.0f, 1.0f);
         const float base = 1.5f + (249.9f - 1.5f) * factor;
         const float arc = (x - coin._target.x) * ((x - 3.0f) * 2.0f) / (d * (d * -0.25f));
         const Vec3 p = coin.object().position();
         EXPECT_FALSE(coin._go);
         EXPECT_FLOAT_EQ(p.x, x);
         EXPECT_NEAR(p.y, base + arc, 1e-3f);
-        if (toGo != 0.0f) { EXPECT_GT(p.y, 1.5f + 3.0f); }  // hangs out of reach
-        EXPECT_EQ(p.z, -2.0f);                          // the flight never changes z
+        EXPECT_GT(p.y, 1.5f + 3.0f);  // hangs out of reach
+        EXPECT_EQ(p.z, -2.0f);        // the flight never changes z
         EXPECT_EQ(coin._nextPos, p);
         arena.world.Step(30);
         EXPECT_EQ(coin.object().position(), p);
     }
 }
 
-TEST(CoinTest, ALandingPointStraightAboveOrBelowTheStartLeavesTheCoinHovering) {
+// A landing point straight across in z (the same x, as 90 and 270 degrees give) lands like one
+// whose x is a hair away: the x distance is under a frame's travel, so the flight ends in the
+// first frame, on the landing height.
+TEST(CoinTest, ALandingPointAtTheSameXLandsInTheFirstFrame) {
     ArenaWorld arena;
     arena.LoadObjects(R"({"name": "Empty"})");
-    DropableCoin& coin = Drop(arena, {1, 1.5f, 1});
-    coin._landingHeight = 0.3f;
-    coin._target = Vec3(1, 0.3f, 1.6f);  // the same x: the step is taken as 0.05 and x stays
-    arena.world.Step(60);
-    EXPECT_EQ(coin.object().position(), Vec3(1, 1.5f, 1));
-    EXPECT_TRUE(coin._go);
+    for (const float dx : {0.0f, 1e-6f, 0.01f}) {
+        SCOPED_TRACE(dx);
+        DropableCoin& coin = Drop(arena, {1, 1.5f, 1});
+        coin._landingHeight = 0.3f;
+        coin._target = Vec3(1 + dx, 0.3f, 1.6f);
+        arena.world.engine().time().SetTimeScale(0.0f);  // paused: it waits in the air
+        arena.world.Step();
+        EXPECT_TRUE(coin._go);
+        EXPECT_EQ(coin.object().position(), Vec3(1, 1.5f, 1));
+        arena.world.engine().time().SetTimeScale(1.0f);
+        arena.world.Step();
+        EXPECT_FALSE(coin._go);
+        EXPECT_EQ(coin.object().position(), Vec3(1 + dx, 0.3f, 1));
+    }
 }
 
 // The shipped coin template lands its coins on the arena floor: out of a breaking crate they hop

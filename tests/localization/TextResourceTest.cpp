@@ -36,6 +36,18 @@ TEST(TextResourceTest, MalformedXmlIsRefusedWithFileAndLine) {
         {"]]> in text", "<t>\n<a EN='x'/> a ]]> b</t>", 2, "\"]]>\" in text"},
         {"odd character in a name", "<t>\n<a EN='x' CN\xEF\xBB\xBF='y'/></t>", 2, "not a plain name"},
         {"processing instruction", "<?xm<!--x?>\n<t><a EN='x'/></t>", 1, "processing instruction"},
+        {"declaration after whitespace", " \n<?xml version=\"1.0\"?>\n<t><a EN='x'/></t>", 2,
+         "the XML declaration must open the file"},
+        {"declaration after a BOM and a line break", "\xEF\xBB\xBF\n<?xml version=\"1.0\"?><t><a EN='x'/></t>", 2,
+         "the XML declaration must open the file"},
+        {"declaration after a comment", "<!-- c -->\n<?xml version=\"1.0\"?>\n<t><a EN='x'/></t>", 2,
+         "the XML declaration must open the file"},
+        {"declaration after the root", "<t><a EN='x'/></t>\n<?xml version=\"1.0\"?>", 2,
+         "the XML declaration must open the file"},
+        {"declaration in mixed case", "<?xMl version=\"1.0\"?>\n<t><a EN='x'/></t>", 1,
+         "XML declaration: \"<?xMl\" is not \"<?xml\""},
+        {"declaration in capitals", "<?XML version=\"1.0\"?>\n<t><a EN='x'/></t>", 1,
+         "XML declaration: \"<?XML\" is not \"<?xml\""},
         {"two roots", "<t><a EN='x'/></t>\n<u><b EN='y'/></u>", 2, "a second root element <u>"},
         {"text after the root", "<t><a EN='x'/></t>\n\ntrailing", 3, "text outside the root"},
         {"text before the root", "junk\n<t><a EN='x'/></t>", 1, "text outside the root"},
@@ -59,6 +71,17 @@ TEST(TextResourceTest, MalformedXmlIsRefusedWithFileAndLine) {
         const std::string prefix = "Texts.xml: malformed XML on line " + std::to_string(c.line);
         EXPECT_EQ(result.error().rfind(prefix, 0), 0u) << result.error();
         EXPECT_NE(result.error().find(c.what), std::string::npos) << result.error();
+    }
+}
+
+// The declaration may open the file, after a UTF-8 byte order mark or without one.
+TEST(TextResourceTest, ADeclarationThatOpensTheFileIsRead) {
+    for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(bom.size());
+        const auto result = ParseTextResource(
+            bom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<t><a EN='x'/></t>", "Texts.xml", "EN");
+        ASSERT_TRUE(result.has_value()) << result.error();
+        EXPECT_EQ(result->table.size(), 1u);
     }
 }
 

@@ -190,6 +190,11 @@ std::string Reason(const std::string& what, bool syntax) {
 
 tl::expected<Json, std::string> ParseJson(std::string_view text, const std::string& label,
                                           JsonComments comments) {
+    // The library reads a NUL byte as the end of the text and would quietly skip what follows.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        return tl::unexpected(
+            fmt::format("{}: {}: malformed JSON: a NUL byte", label, LineAndColumn(text, nul)));
+    }
     const bool allowComments = comments == JsonComments::Allowed;
     if (const std::size_t deep = FindTooDeep(text, allowComments); deep != std::string_view::npos) {
         return tl::unexpected(fmt::format("{}: {}: arrays and objects nested deeper than {} levels",

@@ -39,7 +39,8 @@ enum class JsonComments { Refused, Allowed };
 // Parses the whole of `text`. Every error the library can raise is caught, and the message names
 // `label`, the line and column and the path of the value being read:
 //   "scenes/Game.json: line 4, column 23: objects[0].position[1]: number overflow parsing '1e400'"
-// Nesting deeper than kMaxJsonNesting is refused before the library sees the text.
+// Nesting deeper than kMaxJsonNesting, and a NUL byte anywhere (which the library would take for
+// the end of the text), are refused before the library sees the text.
 tl::expected<Json, std::string> ParseJson(std::string_view text, const std::string& label,
                                           JsonComments comments = JsonComments::Refused);
 

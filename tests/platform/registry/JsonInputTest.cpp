@@ -61,6 +61,12 @@ TEST(JsonInput, ParseErrorsNameTheFileLineColumnAndPath) {
          "unexpected '{'; expected end of input"},
         {"// note\n{}", "a.json: line 1, column 1: malformed JSON"},  // comments refused here
         {"", "a.json: line 1, column 1: malformed JSON"},
+        // The library takes a NUL byte for the end of the text and would read what stands
+        // before it alone.
+        {std::string("{\"a\": 1}\0{\"b\": 2}", 17), "a.json: line 1, column 9: malformed JSON: a NUL byte"},
+        {std::string("[1,\n 2]\n\0", 9), "a.json: line 3, column 1: malformed JSON: a NUL byte"},
+        {std::string("\0", 1), "a.json: line 1, column 1: malformed JSON: a NUL byte"},
+        {std::string("{\"a\": \"x\0y\"}", 12), "a.json: line 1, column 9: malformed JSON: a NUL byte"},
         {"{\"" + std::string(1 << 20, 'k') + "\": [1, 1e400]}",
          "(1048576 bytes)[1]: number overflow"},
     };
@@ -75,6 +81,10 @@ TEST(JsonInput, ParseErrorsNameTheFileLineColumnAndPath) {
         ParseJson("// note\n{\"a\": 1 /* one */}", "a.json", JsonComments::Allowed);
     ASSERT_TRUE(withComments) << withComments.error();
     EXPECT_EQ((*withComments)["a"], 1);
+    const auto nulInComment =
+        ParseJson(std::string("{\"a\": 1} // \0", 13), "a.json", JsonComments::Allowed);
+    ASSERT_FALSE(nulInComment);
+    EXPECT_EQ(nulInComment.error(), "a.json: line 1, column 13: malformed JSON: a NUL byte");
 }
 
 // The library parses any depth, but copying or writing out a value recurses and overflows the
@@ -88,7 +98,9 @@ TEST(JsonInput, NestingIsLimitedBeforeTheLibraryReadsTheText) {
     const Json copy = *deepest;  // survives a copy and a write-out
     EXPECT_EQ(copy.dump().size(), 2 * kMaxJsonNesting);
 
-    const auto tooDeep = ParseJson("\n" + nested(kMaxJsonNesting + 1), "a.json");
+    std::string deeper = "\n";
+    deeper += nested(kMaxJsonNesting + 1);
+    const auto tooDeep = ParseJson(deeper, "a.json");
     ASSERT_FALSE(tooDeep);
     EXPECT_EQ(tooDeep.error(),
               "a.json: line 2, column 1025: arrays and objects nested deeper than "

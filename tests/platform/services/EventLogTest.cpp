@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -96,15 +102,180 @@ TEST(EventLogTest, AFileThatCannotBeWrittenWarnsOnceAndKeepsTheEventsInMemory) {
     EXPECT_EQ(events.Lines().size(), 3u);
 }
 
-TEST(EventLogTest, AFullDiskWarnsOnce) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// Whatever stands at the path that is not a regular file (a FIFO with or without a reader, a
+// device, a folder) is refused at once with one warning; nothing is written to it and the game
+// goes on. A FIFO without a reader used to hold the writer in open(2) for ever, so the writes run
+// on a thread watched for a hang (not a timing: a healthy run takes microseconds).
+TEST(EventLogTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    enum class Kind { FifoAlone, FifoWithReader, DeviceLink, Folder };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {
+        {"FIFO without a reader", Kind::FifoAlone},
+        {"FIFO with a reader", Kind::FifoWithReader},
+        {"link to /dev/full", Kind::DeviceLink},
+        {"folder", Kind::Folder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto file = dir / EventLog::kFileName;
+        int reader = -1;
+        switch (c.kind) {
+            case Kind::FifoAlone:
+            case Kind::FifoWithReader:
+                ASSERT_EQ(mkfifo(file.c_str(), 0644), 0) << std::strerror(errno);
+                if (c.kind == Kind::FifoWithReader) reader = open(file.c_str(), O_RDONLY | O_NONBLOCK);
+                break;
+            case Kind::DeviceLink:
+                if (!std::filesystem::exists("/dev/full")) continue;
+                std::filesystem::create_symlink("/dev/full", file);
+                break;
+            case Kind::Folder:
+                std::filesystem::create_directory(file);
+                break;
+        }
+        test::LogCapture log;
+        EventLog events(dir.path());
+        auto writes = std::async(std::launch::async, [&events] {
+            return std::vector<bool>{events.Append("a", {}), events.Append("b", {})};
+        });
+        if (writes.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "Append is stuck in the file's open";
+            // Let the stuck open through, so that the test ends.
+            if (reader < 0) reader = open(file.c_str(), O_RDONLY | O_NONBLOCK);
+        }
+        EXPECT_EQ(writes.get(), (std::vector<bool>{false, false}));
+        EXPECT_TRUE(events.failed());
+        EXPECT_EQ(log.CountAt("warning", "cannot write analytics events"), 1) << log.Text();
+        EXPECT_EQ(events.Lines().size(), 2u);  // kept in memory
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "a line went into the FIFO";
+            close(reader);
+        }
+    }
+}
+
+// The bytes of `file`.
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Every line of `text` ends in a newline and is an event; returns their numbers ("t").
+std::vector<std::int64_t> WholeLines(const std::string& text) {
+    std::vector<std::int64_t> stamps;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const auto json = nlohmann::json::parse(text.substr(start, end - start), nullptr, false);
+        EXPECT_FALSE(json.is_discarded()) << "not a whole line: " << text.substr(start, end - start);
+        if (!json.is_discarded()) stamps.push_back(json.at("t").get<std::int64_t>());
+    }
+    EXPECT_EQ(start, text.size()) << "half a line at the end: " << text.substr(start);
+    return stamps;
+}
+
+// A full disk, for real: a child process may not make files larger than a few kilobytes
+// (RLIMIT_FSIZE; its SIGXFSZ ignored, so write(2) comes back short, then with EFBIG). The file
+// keeps whole lines only, and the next run's first event starts a line of its own.
+TEST(EventLogTest, AFullDiskLeavesOnlyWholeLinesAndTheNextRunStartsALine) {
     test::TempDir dir;
-    std::filesystem::create_symlink("/dev/full", dir / EventLog::kFileName);
-    test::LogCapture log;
+    const auto file = dir / EventLog::kFileName;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{3000, 3000};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        test::LogCapture log;
+        EventLog events(dir.path());
+        const std::string padding(97, 'x');
+        int written = 0;
+        while (events.Append("tick", {{"padding", padding}})) ++written;
+        for (int i = 0; i < 3; ++i)
+            if (events.Append("tick", {{"padding", padding}})) _exit(3);
+        const bool warnedOnce = log.CountAt("warning", "cannot write analytics events") == 1;
+        _exit(written > 10 && warnedOnce ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    const auto before = WholeLines(FileText(file));
+    ASSERT_GT(before.size(), 10u);
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], std::int64_t(i + 1));
+
+    {
+        EventLog next(dir.path());
+        ASSERT_TRUE(next.Append("next_run", {}));
+    }
+    const auto after = WholeLines(FileText(file));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), 1);
+}
+
+// A game that died in the middle of a line (or an older build on a full disk) left an
+// unfinished last line: the next run drops it and keeps every whole line before it.
+TEST(EventLogTest, ARunDropsAnUnfinishedLastLine) {
+    const std::string whole = R"({"t":1,"event":"a","params":{}})" "\n";
+    const struct {
+        const char* name;
+        std::string before;
+        std::string kept;
+    } cases[] = {
+        {"empty", "", ""},
+        {"whole lines", whole + whole, whole + whole},
+        {"half a line after whole ones", whole + R"({"t":2,"ev)", whole},
+        {"only half a line", R"({"t":1,"event":"a","par)", ""},
+        {"a long line without an end", std::string(10000, 'x'), ""},
+        {"a long last line cut", whole + std::string(10000, 'x'), whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        dir.Write(EventLog::kFileName, c.before);
+        {
+            EventLog events(dir.path());
+            ASSERT_TRUE(events.Append("b", {}));
+        }
+        EXPECT_EQ(FileText(dir / EventLog::kFileName), c.kept + R"({"t":1,"event":"b","params":{}})" "\n");
+    }
+}
+
+// The file is bounded: a line that would take it past kMaxBytes first moves it to
+// analytics.jsonl.1 (replacing an older one) and starts a new file.
+TEST(EventLogTest, AFullFileMovesToOneOldGeneration) {
+    test::TempDir dir;
+    const auto file = dir / EventLog::kFileName;
+    const auto old = dir / EventLog::kOldFileName;
+    dir.Write(EventLog::kOldFileName, "older\n");
+    const std::string line = R"({"t":1,"event":"old","params":{"padding":")" + std::string(150, 'x') + "\"}}\n";
+    std::string full;
+    while (full.size() + line.size() <= EventLog::kMaxBytes) full += line;
+    dir.Write(EventLog::kFileName, full);
+
     EventLog events(dir.path());
-    EXPECT_FALSE(events.Append("a", {}));
-    EXPECT_FALSE(events.Append("b", {}));
-    EXPECT_EQ(log.CountAt("warning", "cannot write analytics events"), 1) << log.Text();
+    const std::string padding(std::size_t(EventLog::kMaxBytes - full.size()), 'p');  // past the limit
+    ASSERT_TRUE(events.Append("first", {{"padding", padding}}));
+    EXPECT_TRUE(FileText(old) == full);  // (not printed: a megabyte)
+    EXPECT_EQ(WholeLines(FileText(file)), (std::vector<std::int64_t>{1}));
+
+    // Writing on: the file never passes the limit, and only one old generation stays.
+    const std::string chunk(1000, 'c');
+    for (int i = 0; i < 2500; ++i) ASSERT_TRUE(events.Append("more", {{"padding", chunk}}));
+    EXPECT_LE(std::filesystem::file_size(file), EventLog::kMaxBytes);
+    EXPECT_LE(std::filesystem::file_size(old), EventLog::kMaxBytes);
+    const auto newer = WholeLines(FileText(file)), older = WholeLines(FileText(old));
+    ASSERT_FALSE(newer.empty());
+    ASSERT_FALSE(older.empty());
+    EXPECT_EQ(older.back() + 1, newer.front());  // nothing lost between the two
+    EXPECT_EQ(newer.back(), 2501);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2u);
 }
 
 // A game killed while it reports loses at most the line being written: every line before the
