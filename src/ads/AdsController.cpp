@@ -52,7 +52,7 @@ void AdsController::Reflect(TypeBuilder<AdsController>& t) {
     t.Field("startIdIos", &AdsController::startIdIos);
     t.Field("rewardIdIos", &AdsController::rewardIdIos);
     t.Field("rules", &AdsController::rules).AtMostItems(kMaxRules);
-    t.Operation("ShowStart", &AdsController::ShowStart);
+    t.Operation("ShowStart", &AdsController::ShowStartOperation);
     t.Operation("RemoveAds", &AdsController::RemoveAds);
 }
 
@@ -101,7 +101,8 @@ void AdsController::onBegin() {
     interId = interIdAndroid;
     startId = startIdAndroid;
     rewardId = rewardIdAndroid;
-    (void)PlatformServices::Of(engine());  // the ads' analytics lines go through it
+    // The placeholder's pause reason goes through it (a click handler may not install it).
+    (void)PlatformServices::Of(engine());
     if (needAppId) {
         if (IAdService* service = Service()) {
             // Neither completion touches the game: the result is not needed.
@@ -120,6 +121,9 @@ void AdsController::onBegin() {
 }
 
 void AdsController::onTick() {
+    // A copy that destroyed itself in onCreate still ticks in that frame: the shared slots are
+    // the kept controller's.
+    if (Instance() != this) return;
     if (HandleRewardAdsAction) {
         Action action = std::move(HandleRewardAdsAction);
         HandleRewardAdsAction = nullptr;  // work the action appends waits for the next frame
@@ -187,10 +191,11 @@ AdRequest AdsController::GetAdRequest() {
     return AdRequest{{std::string(AdRequest::kEmulator)}};
 }
 
-void AdsController::ReportAnalytics(const char* event, const EventParams& params) {
-    Engine* engine = Engine::Current();
-    PlatformServices* services = engine ? engine->GetSystem<PlatformServices>() : nullptr;
-    if (services) services->analytics().LogEvent(event, params);
+void AdsController::ReportAd(const char* event,
+                             std::initializer_list<std::pair<const char*, const char*>> params) {
+    std::string line = event;
+    for (const auto& [key, value] : params) line.append(" ").append(key).append("=").append(value);
+    log::Info("ADS report: {}", line);
 }
 
 void AdsController::AppendRewardAdsAction(Action action) {
@@ -210,13 +215,13 @@ double AdsController::GameClock() const {
     return engine().time().time();
 }
 
+bool AdsController::AdsAllowed() {
+    if (StaticData::AdsDisabled()) isEnabled = false;
+    return isEnabled;
+}
+
 bool AdsController::MayShow() {
-    if (StaticData::AdsDisabled()) {
-        isEnabled = false;
-        return false;
-    }
-    if (!isEnabled) return false;
-    return GameClock() > _lastShowingTime + kShowGap;
+    return AdsAllowed() && GameClock() > _lastShowingTime + kShowGap;
 }
 
 void AdsController::Show(float time) {
@@ -227,9 +232,10 @@ void AdsController::Show(float time) {
         ShowNow();
 }
 
-void AdsController::ShowStart() {
-    if (!MayShow()) return;
-    ShowNowStart();
+bool AdsController::ShowStart() {
+    // Not held back by the gap: after a fresh install the first game's popup shows a regular
+    // interstitial just before the next game asks for this one.
+    return AdsAllowed() && ShowNowStart();
 }
 
 Routine AdsController::WaitAndShowAd(float time) {
@@ -245,25 +251,24 @@ void AdsController::ShowNow() {
     } else {
         // Without a service the one warning of Service() has said it all.
         if (HasService()) log::Error("ADS: Interstitial is null or not yet loaded.");
-        ReportAnalytics("ad_interstitial_failed",
-                        {{"placement", "regular"}, {"reason", "notLoaded"}});
+        ReportAd("ad_interstitial_failed", {{"placement", "regular"}, {"reason", "notLoaded"}});
         // A load that failed is tried again, so that a later request can find an ad.
         if (interstitialFailed_ && isEnabled) RequestInterstitial();
     }
     _lastShowingTime = GameClock();
 }
 
-void AdsController::ShowNowStart() {
+bool AdsController::ShowNowStart() {
     if (_isDebug) ShowFakeAd("InterstitialStart", nullptr, nullptr, nullptr);
+    _lastShowingTime = GameClock();
     if (interstitialStart && interstitialStart->IsLoaded()) {
         log::Info("ADS: Start Interstitial starts.");
         interstitialStart->Show();
-    } else {
-        if (HasService()) log::Error("ADS: Start Interstitial is null or not yet loaded.");
-        ReportAnalytics("ad_interstitial_failed",
-                        {{"placement", "start"}, {"reason", "notLoaded"}});
+        return true;
     }
-    _lastShowingTime = GameClock();
+    if (HasService()) log::Error("ADS: Start Interstitial is null or not yet loaded.");
+    ReportAd("ad_interstitial_failed", {{"placement", "start"}, {"reason", "notLoaded"}});
+    return false;
 }
 
 void AdsController::RequestInterstitial() {
@@ -278,7 +283,7 @@ void AdsController::RequestInterstitial() {
     Forward<>(events.OnOpening, post, [serial, opened](AdsController& c) {
         if (c.interSerial_ != serial || *opened) return;
         *opened = true;
-        ReportAnalytics("ad_interstitial_shown", {{"placement", "regular"}});
+        ReportAd("ad_interstitial_shown", {{"placement", "regular"}});
     });
     Forward<>(events.OnClosed, post, [serial](AdsController& c) {
         if (!c.isEnabled || c.interSerial_ != serial) return;
@@ -292,7 +297,7 @@ void AdsController::RequestInterstitial() {
     Forward<AdError>(events.OnFailedToShow, post, [serial](AdsController& c, const AdError& e) {
         if (c.interSerial_ != serial) return;
         log::Error("ADS: Interstitial could not be shown: {}", e.message);
-        ReportAnalytics("ad_interstitial_failed", {{"placement", "regular"}, {"reason", "show"}});
+        ReportAd("ad_interstitial_failed", {{"placement", "regular"}, {"reason", "show"}});
     });
     interstitial->Load(GetAdRequest());
 }
@@ -309,13 +314,17 @@ void AdsController::RequestStartInterstitial() {
     Forward<>(events.OnOpening, post, [serial, opened](AdsController& c) {
         if (c.startSerial_ != serial || *opened) return;
         *opened = true;
-        ReportAnalytics("ad_interstitial_shown", {{"placement", "start"}});
+        ReportAd("ad_interstitial_shown", {{"placement", "start"}});
     });
     auto closed = std::make_shared<bool>(false);
     Forward<>(events.OnClosed, post, [serial, closed](AdsController& c) {
         if (!c.isEnabled || c.startSerial_ != serial || *closed) return;
         *closed = true;
-        c.engine().time().SetTimeScale(1.0f);  // not requested again during the run
+        // Not requested again during the run. Another pause reason (the placeholder, a hidden
+        // window) keeps the game still; the full-screen one of this ad goes in the next frame.
+        PlatformServices* services = c.engine().GetSystem<PlatformServices>();
+        if (isShowing() || (services && services->IsPaused(PauseReason::WindowHidden))) return;
+        c.engine().time().SetTimeScale(1.0f);
     });
     Forward<AdError>(events.OnFailedToLoad, post, [serial](AdsController& c, const AdError& e) {
         if (c.startSerial_ == serial)
@@ -324,7 +333,7 @@ void AdsController::RequestStartInterstitial() {
     Forward<AdError>(events.OnFailedToShow, post, [serial](AdsController& c, const AdError& e) {
         if (c.startSerial_ != serial) return;
         log::Error("ADS: Start Interstitial could not be shown: {}", e.message);
-        ReportAnalytics("ad_interstitial_failed", {{"placement", "start"}, {"reason", "show"}});
+        ReportAd("ad_interstitial_failed", {{"placement", "start"}, {"reason", "show"}});
     });
     interstitialStart->Load(GetAdRequest());
 }
@@ -364,12 +373,16 @@ void AdsController::RequestBanner(std::int32_t msPeriod) {
             c.SetAdBannerHeight(static_cast<float>(c.adBannerView->HeightInPixels()));
         c.isBannerLoaded = true;
         log::Info("ADS: Banner LoadAd SUCCESS.");
-        ReportAnalytics("ad_banner_shown");
+        ReportAd("ad_banner_shown");
     });
     Forward<AdError>(events.OnFailedToLoad, post, [serial](AdsController& c, const AdError& e) {
         if (c.bannerSerial_ != serial) return;
         log::Error("ADS: Banner LoadAd FAILED: {}", e.message);
-        ReportAnalytics("ad_banner_failed");
+        ReportAd("ad_banner_failed");
+        // One network error must not leave the strip empty for the run (a failed refresh keeps
+        // the banner shown).
+        if (!c.isBannerLoaded && !c.bannerRetry_.IsRunning())
+            c.bannerRetry_ = c.StartRoutine(c.RetryBanner(serial));
     });
     if (isManualBannerSchedule)
         StartRoutine(ScheduleBannerAds(msPeriod));
@@ -383,6 +396,12 @@ Routine AdsController::ScheduleBannerAds(std::int32_t msPeriod) {
         if (adBannerView) adBannerView->Load(GetAdRequest());
         co_await WaitRealSeconds(period);
     }
+}
+
+Routine AdsController::RetryBanner(std::uint64_t serial) {
+    co_await WaitRealSeconds(kBannerRetryDelay);  // also while the game is paused
+    bannerRetry_ = {};
+    if (isEnabled && bannerSerial_ == serial && adBannerView) adBannerView->Load(GetAdRequest());
 }
 
 void AdsController::RemoveAds() {
@@ -450,13 +469,18 @@ void AdsController::SetIsShowing(bool value) {
     _isShowing = value;
     Engine* engine = Engine::Current();
     if (!engine) return;
+    // The panel is a pause reason of its own, so an ad ending under it (or it closing over an
+    // ad) does not let the game go on while the other holds.
+    PlatformServices* services = engine->GetSystem<PlatformServices>();
+    if (services) services->SetPaused(PauseReason::AdPlaceholder, value);
     if (value) {
         engine->sound().PauseAll();
         engine->sound().SetListenerVolume(0.0f);
         engine->time().SetTimeScale(0.0f);
     } else {
-        engine->sound().ResumeAll();
         engine->sound().SetListenerVolume(1.0f);
+        if (services && !services->gameShown()) return;
+        engine->sound().ResumeAll();
         engine->time().SetTimeScale(1.0f);
     }
 }

@@ -19,10 +19,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ads/Rule.h"
@@ -32,7 +34,6 @@
 #include "platform/core/Event.h"
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Component.h"
-#include "platform/services/EventLog.h"
 
 namespace ps {
 
@@ -50,6 +51,8 @@ public:
     static constexpr double kRewardRetryDelay = 5.0;
     // [ms] period of the banner reload when the manual schedule is on.
     static constexpr std::int32_t kBannerPeriodMs = 60000;
+    // [real s] wait before a banner whose load failed (none loaded yet) is loaded again.
+    static constexpr double kBannerRetryDelay = 5.0;
 
     // The rewarded video of the ad service, set up once per run. Its service events only post;
     // on the main thread they append work to HandleRewardAdsAction (reward, close) or replace
@@ -107,7 +110,10 @@ public:
 
     // Requests an interstitial now (time <= 0) or `time` real seconds later.
     void Show(float time);
-    void ShowStart();
+    // Shows the start interstitial unless ads are disabled; the gap does not hold it back (it
+    // comes once per run, and a regular one may just have been shown). True when it was handed
+    // to the service; false when refused or not loaded, so that the caller may ask again later.
+    bool ShowStart();
     void ShowEvent(AdsEvent adsEvent);
     void RemoveAds();
     void OnAdsDisabled() override { RemoveAds(); }
@@ -120,7 +126,9 @@ public:
     void ShowFakeAd(const std::string& message, Action finishAction, Action cancelAction,
                     Action skippAction);
     static bool isShowing() { return _isShowing; }
-    // True: every sound paused, listener volume 0, game time scale 0; false: all back to 1.
+    // True: every sound paused, listener volume 0, game time scale 0, and the pause reason
+    // AdPlaceholder set; false: the reason cleared, the volume back to 1, and sound and time
+    // scale back to 1 unless another pause reason (a full-screen ad, a hidden window) holds.
     static void SetIsShowing(bool value);
 
     bool IncentivizedAvailable() const;
@@ -130,8 +138,10 @@ public:
     std::int32_t ShowCount(AdsEvent adsEvent) const;
     double lastShowingTime() const { return _lastShowingTime; }
 
-    // Adds one line to analytics.jsonl (nothing when the engine has no platform services).
-    static void ReportAnalytics(const char* event, const EventParams& params = {});
+    // One "ADS report: <event> key=value ..." line in the debug log (info level). The analytics
+    // file keeps to the game's own events.
+    static void ReportAd(const char* event,
+                         std::initializer_list<std::pair<const char*, const char*>> params = {});
     // Appends to HandleRewardAdsAction (main thread).
     static void AppendRewardAdsAction(Action action);
     // The ad service, or null (logged once per controller) when none is installed.
@@ -153,9 +163,13 @@ private:
     Routine Init(bool need);
     Routine WaitAndShowAd(float time);
     Routine ScheduleBannerAds(std::int32_t msPeriod);
+    Routine RetryBanner(std::uint64_t serial);
     Routine DelayedRewardAdsAction(double seconds);
     void ShowNow();
-    void ShowNowStart();
+    bool ShowNowStart();
+    void ShowStartOperation() { (void)ShowStart(); }
+    // False when ads are disabled (also by the stored flag).
+    bool AdsAllowed();
     // Steps 1 to 3 of a request: false when ads are off or the gap has not run out.
     bool MayShow();
     void RequestInterstitial();
@@ -176,6 +190,7 @@ private:
     bool registeredAsInstance_ = false;
     bool noServiceLogged_ = false;
     bool interstitialFailed_ = false;  // the regular interstitial's load failed
+    RoutineHandle bannerRetry_;
     // Serial numbers of the ads in use: an event of an ad replaced or destroyed since is dropped.
     std::uint64_t interSerial_ = 0, startSerial_ = 0, bannerSerial_ = 0, nextSerial_ = 0;
 };

@@ -21,7 +21,7 @@ void Toast(const std::string& key) {
     if (texts) ToastMessage::ShowCustom(std::string(texts->GetLocalText(key)));
 }
 
-const char* AnalyticsName(ShowResult result) {
+const char* ReportName(ShowResult result) {
     switch (result) {
         case ShowResult::Finished:
             return "ad_rewarded_finished";
@@ -76,7 +76,7 @@ void RewardedAds::ShowRewardedVideo(ResultAction onAnyResult, Action onSuccess, 
                     onSkipped = std::move(onSkipped), msgError = msgError,
                     msgSkipped = msgSkipped](ShowResult result) {
         if (RewardedAds* me = self.get()) me->videoIsRequested = false;
-        AdsController::ReportAnalytics(AnalyticsName(result));
+        AdsController::ReportAd(ReportName(result));
         if (onAnyResult) onAnyResult(result);
         switch (result) {
             case ShowResult::Failed:

@@ -126,10 +126,8 @@ void GameManager::onBegin() {
     if (StaticData::FirstLoad()) {
         StaticData::SetFirstLoad(false);
     } else if (!_startAdsShowed) {
-        if (AdsController* ads = AdsController::Instance()) {
-            ads->ShowStart();
-            _startAdsShowed = true;
-        }
+        // Only a start interstitial handed to the service counts; otherwise the next game asks.
+        if (AdsController* ads = AdsController::Instance()) _startAdsShowed = ads->ShowStart();
     }
 }
 

@@ -15,6 +15,7 @@ using test::Json;
 // The first request passes (the gap starts at minus infinity); the 20 s gap runs on game time
 // and counts from every attempt.
 TEST(AdsControllerTest, InterstitialsAreTwentyGameSecondsApart) {
+    test::LogCapture log;
     AdsWorld w;
     w.Start();
     w.StepToGameTime(15.0);
@@ -22,7 +23,7 @@ TEST(AdsControllerTest, InterstitialsAreTwentyGameSecondsApart) {
     const double first = w.controller().lastShowingTime();
     EXPECT_NEAR(first, 15.0, 0.02);
     w.world.Step();
-    EXPECT_EQ(w.Reported("ad_interstitial_shown"), 1);
+    EXPECT_EQ(test::AdReports(log, "ad_interstitial_shown", "placement=regular"), 1);
 
     w.StepToGameTime(30.0);
     w.controller().Show(0.0f);
@@ -32,7 +33,7 @@ TEST(AdsControllerTest, InterstitialsAreTwentyGameSecondsApart) {
     w.controller().Show(0.0f);
     EXPECT_NEAR(w.controller().lastShowingTime(), 35.5, 0.02);
     w.world.Step();
-    EXPECT_EQ(w.Reported("ad_interstitial_shown"), 2)
+    EXPECT_EQ(test::AdReports(log, "ad_interstitial_shown", "placement=regular"), 2)
         << "a fresh interstitial loaded after the close";
 }
 
@@ -112,6 +113,9 @@ TEST(AdsControllerTest, DebugModeOpensThePlaceholderAndPausesTimeAndSoundUntilCl
     EXPECT_FALSE(w.panel().SkippButton->object().activeSelf());
     EXPECT_FALSE(w.panel().CancelButton->object().activeSelf());
     ASSERT_TRUE(w.ads->service().FullScreen()) << "the real interstitial is shown as well";
+    w.ads->service().RequestClose();  // the panel alone holds the game now
+    w.world.Step(2);
+    EXPECT_EQ(w.world.engine().time().timeScale(), 0.0f);
 
     w.panel().CloseButton->Click();
     EXPECT_FALSE(w.adCanvas().activeSelf());
@@ -176,6 +180,7 @@ TEST(AdsControllerTest, WithoutAControllerTheStripIsFiftyDensityIndependentPixel
 // Disabling ads takes the banner away and refuses interstitials, and the choice is read back
 // from the preferences file by the next run, which requests no banner at all.
 TEST(AdsControllerTest, RemovedAdsStayRemovedAfterARestart) {
+    test::LogCapture log;
     test::TempDir data;
     {
         AdsWorld w;
@@ -202,7 +207,7 @@ TEST(AdsControllerTest, RemovedAdsStayRemovedAfterARestart) {
     w.controller().Show(0.0f);
     w.world.Step();
     EXPECT_FALSE(w.ads->service().FullScreen());
-    EXPECT_EQ(w.Reported("ad_interstitial_shown"), 0);
+    EXPECT_EQ(test::AdReports(log, "ad_interstitial_shown", "placement=regular"), 0);
 }
 
 // The loading scene comes back with every level change: its second controller destroys itself
@@ -226,6 +231,133 @@ TEST(AdsControllerTest, ASecondSceneLoadKeepsTheSurvivingController) {
     EXPECT_EQ(first.lastShowingTime(), shown);
     EXPECT_EQ(first.interstitialStart.get(), start);
     EXPECT_TRUE(start->IsLoaded());
+}
+
+// The copy a later entry into the loading scene builds destroys itself in onCreate; in that
+// frame it must leave the shared rewarded-video slots to the kept controller and log nothing.
+TEST(AdsControllerTest, ASecondControllerThatDestroysItselfTouchesNoSharedSlot) {
+    AdsWorld w;
+    w.Start();
+    int retried = 0;
+    AdsController::HandleRewardAdsActionDelayed = [&] { ++retried; };
+    w.world.Step();  // the kept controller's retry routine runs
+    ASSERT_TRUE(w.controller().RewardAdsActionDelayedRoutine.IsRunning());
+    int first = 0, appended = 0;
+    AdsController::HandleRewardAdsAction = [&] {
+        ++first;
+        AdsController::AppendRewardAdsAction([&] { ++appended; });  // for the next frame
+    };
+    test::LogCapture log;
+    w.world.engine().LoadScene("Loading");
+    w.world.Step();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(appended, 0) << "run by the second controller in the frame it was appended";
+    EXPECT_EQ(log.CountAt("error"), 0) << log.Text();
+    w.world.Step();
+    EXPECT_EQ(appended, 1);
+    w.world.StepSeconds(AdsController::kRewardRetryDelay);
+    EXPECT_EQ(retried, 1);
+}
+
+// failFirstLoad at fill rate 1: the first load of each format fails, and the game gets over it —
+// the interstitial is loaded again on the next request and shown from then on, the banner is
+// loaded again a few real seconds after its failure.
+TEST(AdsControllerTest, AFailedFirstLoadIsOvercomeByInterstitialsAndTheBanner) {
+    AdSettings settings = test::AdRig::Quick();
+    settings.faults.failFirstLoad = true;
+    test::LogCapture log;
+    AdsWorld w(settings);
+    w.Start();
+    EXPECT_EQ(test::AdReports(log, "ad_banner_failed"), 1);
+    EXPECT_FALSE(w.ads->service().Banner().visible);
+    EXPECT_EQ(w.controller().AdBannerHeight(), 0.0f);
+
+    int asked = 0;
+    for (int round = 0; round < 6; ++round) {
+        w.controller().Show(0.0f);
+        ++asked;
+        w.StepToGameTime(w.gameTime() + 21.0);  // the ad (5 s) closes, a fresh one loads
+    }
+    EXPECT_EQ(test::AdReports(log, "ad_interstitial_failed", "placement=regular reason=notLoaded"),
+              1);
+    EXPECT_EQ(test::AdReports(log, "ad_interstitial_shown", "placement=regular"), asked - 1);
+    EXPECT_EQ(test::AdReports(log, "ad_banner_shown"), 1);
+    EXPECT_TRUE(w.ads->service().Banner().visible);
+    EXPECT_EQ(w.controller().AdBannerHeight(), 169.0f);
+    EXPECT_NEAR(w.strip().BannerHeight(), 169 * 1.15f, 0.01f);
+}
+
+// Debug mode: the placeholder and the real interstitial (regular or start) each pause the game (time scale 0 through
+// the social SDK's hide-game callback, sound paused), and it goes on once neither holds, in
+// either order of their ends.
+TEST(AdsControllerTest, ThePlaceholderAndTheInterstitialEachHoldTheGamesPause) {
+    const struct {
+        const char* name;
+        bool start, panelFirst;
+    } cases[] = {{"interstitial ended first", false, false},
+                 {"panel closed first", false, true},
+                 {"start interstitial ended first", true, false}};
+    for (const auto& [name, start, panelFirst] : cases) {
+        SCOPED_TRACE(name);
+        AdsWorld w;
+        Json scene = Json::parse(AdsWorld::LoadingScene({{"_isDebug", true}}));
+        scene["objects"].push_back(
+            {{"name", "Social"}, {"components", Json::array({{{"type", "SocialAnalytics"}}})}});
+        w.world.LoadScene("Loading", scene.dump());
+        w.world.LoadScene("Game", AdsWorld::GameScene());
+        w.world.StepSeconds(1.2);
+        ASSERT_TRUE(PlatformServices::Of(w.world.engine()).social().IsInitialized());
+        SoundManager& sound = w.world.engine().sound();
+        sound.AddClip(test::ToneClip("hum", 60.0f));
+        const SoundId hum = sound.Play("hum");
+        const auto scale = [&] { return w.world.engine().time().timeScale(); };
+
+        if (start)
+            ASSERT_TRUE(w.controller().ShowStart());
+        else
+            w.controller().Show(0.0f);
+        w.world.Step(2);
+        ASSERT_TRUE(w.ads->service().FullScreen());
+        ASSERT_TRUE(w.adCanvas().activeSelf());
+        EXPECT_EQ(scale(), 0.0f);
+        if (panelFirst) {
+            w.panel().CloseButton->Click();
+            w.world.Step(2);
+            EXPECT_EQ(scale(), 0.0f) << "the interstitial is still up";
+            EXPECT_TRUE(sound.Find(hum)->paused);
+            w.world.StepSeconds(5.0);
+        } else {
+            w.world.StepSeconds(5.0);
+            ASSERT_FALSE(w.ads->service().FullScreen());
+            EXPECT_EQ(scale(), 0.0f) << "the placeholder is still up";
+            EXPECT_TRUE(sound.Find(hum)->paused);
+            w.panel().CloseButton->Click();
+            w.world.Step(2);
+        }
+        EXPECT_FALSE(w.ads->service().FullScreen());
+        EXPECT_FALSE(w.adCanvas().activeSelf());
+        EXPECT_EQ(scale(), 1.0f);
+        EXPECT_FALSE(sound.Find(hum)->paused);
+        EXPECT_EQ(sound.ListenerVolume(), 1.0f);
+    }
+}
+
+// The analytics file keeps the game's own events; the ads' reports are debug log lines.
+TEST(AdsControllerTest, AdReportsGoToTheLogAndNotToTheAnalyticsFile) {
+    test::LogCapture log;
+    AdsWorld w;
+    w.Start();
+    w.controller().Show(0.0f);
+    w.world.StepSeconds(5.5);  // the interstitial has closed
+    test::AdsWorld::Heard heard;
+    w.Ask(heard);
+    w.world.StepSeconds(7.0);
+    ASSERT_EQ(heard.lines, (test::Lines{"any:Finished", "success"}));
+    EXPECT_EQ(test::AdReports(log, "ad_banner_shown"), 1);
+    EXPECT_EQ(test::AdReports(log, "ad_interstitial_shown", "placement=regular"), 1);
+    EXPECT_EQ(test::AdReports(log, "ad_rewarded_finished"), 1);
+    for (const std::string& line : PlatformServices::Of(w.world.engine()).events().Lines())
+        EXPECT_NE(Json::parse(line).value("event", "").rfind("ad_", 0), 0u) << line;
 }
 
 // Until the program installs an ad service the controller runs without one: a warning once,

@@ -25,6 +25,7 @@
 #include "platform/core/Device.h"
 #include "platform/services/PlatformServices.h"
 #include "platform/ui/Ui.h"
+#include "support/LogCapture.h"
 #include "support/TestWorld.h"
 #include "ui/CustomToast.h"
 
@@ -153,13 +154,6 @@ public:
     void StepToGameTime(double t) {
         while (gameTime() < t - 1e-9) world.Step();
     }
-    // How many analytics lines named `event` were written.
-    int Reported(const std::string& event) {
-        int n = 0;
-        for (const std::string& line : PlatformServices::Of(world.engine()).events().Lines())
-            if (Json::parse(line).value("event", "") == event) ++n;
-        return n;
-    }
 
     // What a rewarded-video caller heard, in order.
     struct Heard {
@@ -185,5 +179,19 @@ public:
 };
 
 using Lines = std::vector<std::string>;
+
+// How many of the controller's ad reports named `event` the log caught, with `params` (as
+// "key=value", space-separated) at the end of the line when given.
+inline int AdReports(const LogCapture& log, const std::string& event,
+                     const std::string& params = "") {
+    const std::string head = "info: ADS report: " + event;
+    int n = 0;
+    for (const std::string& line : log.Lines()) {
+        if (line.rfind(head, 0) != 0) continue;
+        const std::string rest = line.substr(head.size());
+        if (params.empty() ? (rest.empty() || rest[0] == ' ') : rest == " " + params) ++n;
+    }
+    return n;
+}
 
 }  // namespace ps::test

@@ -1,6 +1,7 @@
 // Where the game asks for ads: the start interstitial from the round controller, the popups'
 // interstitial before the next scene, and the win popup's double-coins offer.
 #include "ads/AdsController.h"
+#include "ads/AdsTestSupport.h"
 #include "ads/Bottom.h"
 #include "ads/DoubleCoinsOffer.h"
 #include "ads/FakeAdsPanel.h"
@@ -42,14 +43,9 @@ public:
     }
     AdsController& controller() { return *AdsController::Instance(); }
     int Reported(const std::string& event, const std::string& placement) {
-        int n = 0;
-        for (const std::string& line : PlatformServices::Of(world.engine()).events().Lines()) {
-            const auto j = nlohmann::json::parse(line);
-            if (j.value("event", "") == event && j["params"].value("placement", "") == placement)
-                ++n;
-        }
-        return n;
+        return test::AdReports(log, event, "placement=" + placement);
     }
+    test::LogCapture log;
     AdServiceSystem* ads = nullptr;
 };
 
@@ -72,6 +68,32 @@ TEST(AdsWiringTest, TheStartInterstitialComesOncePerRunButNotOnTheFirstStart) {
     r.world.Step();
     EXPECT_EQ(r.controller().lastShowingTime(), shown);
     EXPECT_EQ(r.Reported("ad_interstitial_shown", "start"), 1);
+}
+
+// A run that began as a fresh install: the first game has no start interstitial, its win popup
+// shows a regular one, and the next game scene shows the start interstitial although the 20 s
+// gap the popup's one started has not run out.
+TEST(AdsWiringTest, AfterAFreshInstallTheNextGameShowsTheStartInterstitialDespiteTheGap) {
+    AdsRoundWorld r;
+    r.LoadWithAds();
+    ASSERT_FALSE(StaticData::FirstLoad());
+    EXPECT_EQ(r.Reported("ad_interstitial_shown", "start"), 0);
+    SceneObject& o = r.world.Create("PopupButton");
+    o.AddComponent<RectTransform>();
+    Button& button = o.AddComponent<Button>();
+    r.screen<WinPopup>()._next = &button;
+    r.screen<WinPopup>().object().SetActive(true);
+    r.world.Step();
+    button.Click();
+    const double popupAd = r.controller().lastShowingTime();
+    r.world.Step(2);
+    ASSERT_EQ(r.Reported("ad_interstitial_shown", "regular"), 1);
+    r.ads->service().RequestClose();
+    r.ThroughLoading();
+    r.world.Step(2);
+    EXPECT_LT(r.world.engine().time().time(), popupAd + AdsController::kShowGap);
+    EXPECT_EQ(r.Reported("ad_interstitial_shown", "start"), 1);
+    EXPECT_TRUE(GameManager::startAdsShowed());
 }
 
 // Each popup's button asks for an interstitial now, then goes on to the loading scene.

@@ -24,6 +24,7 @@ AdSettings With(void (*change)(AdSettings&)) {
 constexpr double kWatch = 5.0 + 0.5 + 0.1;
 
 TEST(RewardedAdsTest, AVideoRewardedAndClosedInOneFrameFinishesOnce) {
+    test::LogCapture log;
     AdsWorld w(With([](AdSettings& s) { s.faults.rewardedOrder = RewardedOrder::Together; }));
     w.Start();
     AdsWorld::Heard heard;
@@ -43,11 +44,12 @@ TEST(RewardedAdsTest, AVideoRewardedAndClosedInOneFrameFinishesOnce) {
     w.world.StepSeconds(10.0);
     EXPECT_EQ(heard.lines.size(), 2u);
     EXPECT_FALSE(w.rewarded().videoIsRequested);
-    EXPECT_EQ(w.Reported("ad_rewarded_finished"), 1);
+    EXPECT_EQ(test::AdReports(log, "ad_rewarded_finished"), 1);
     EXPECT_EQ(w.toastText(), "");
 }
 
 TEST(RewardedAdsTest, AVideoClosedBeforeItsEndIsSkippedWithItsToast) {
+    test::LogCapture log;
     AdsWorld w;
     w.Start();
     AdsWorld::Heard heard;
@@ -57,7 +59,7 @@ TEST(RewardedAdsTest, AVideoClosedBeforeItsEndIsSkippedWithItsToast) {
     w.world.Step(2);
     EXPECT_EQ(heard.lines, (Lines{"any:Skipped", "skipped"}));
     EXPECT_EQ(w.toastText(), "Watch to the end for the reward");
-    EXPECT_EQ(w.Reported("ad_rewarded_skipped"), 1);
+    EXPECT_EQ(test::AdReports(log, "ad_rewarded_skipped"), 1);
     w.world.StepSeconds(6.0);
     EXPECT_EQ(heard.lines.size(), 2u);
 }
@@ -66,6 +68,7 @@ TEST(RewardedAdsTest, AVideoClosedBeforeItsEndIsSkippedWithItsToast) {
 TEST(RewardedAdsTest, AnOperatorThatStartsNothingFailsAtOnce) {
     for (const std::string msgError : {"ad_error", ""}) {
         SCOPED_TRACE(msgError);
+        test::LogCapture log;
         AdsWorld w;
         w.Start({{"needRewardId", false}}, {{"msgError", msgError}});
         AdsWorld::Heard heard;
@@ -73,7 +76,7 @@ TEST(RewardedAdsTest, AnOperatorThatStartsNothingFailsAtOnce) {
         EXPECT_EQ(heard.lines, (Lines{"any:Failed", "failed"}));
         EXPECT_FALSE(w.rewarded().videoIsRequested);
         EXPECT_EQ(w.toastText(), msgError.empty() ? "" : "No video right now");
-        EXPECT_EQ(w.Reported("ad_rewarded_failed"), 1);
+        EXPECT_EQ(test::AdReports(log, "ad_rewarded_failed"), 1);
     }
 }
 

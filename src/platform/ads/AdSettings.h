@@ -56,7 +56,7 @@ enum class RewardedOrder {
 
 struct AdFaults {
     bool noFill = false;         // every load fails with "no fill"
-    bool failFirstLoad = false;  // each ad's first load fails (network); its retry follows fill
+    bool failFirstLoad = false;  // the run's first load of each format fails (network)
     AdEventSet neverDeliver;     // these callbacks never come
     AdEventSet deliverTwice;     // these callbacks come twice
     RewardedOrder rewardedOrder = RewardedOrder::RewardThenClose;

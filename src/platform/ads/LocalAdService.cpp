@@ -30,7 +30,6 @@ enum class Phase { Idle, Loading, Loaded, Showing, Used };
 // What one ad shares with its pending deliveries. Every field is guarded by Core::mutex.
 struct Slot {
     bool destroyed = false;
-    int loads = 0;
     std::string unit;
 };
 
@@ -83,6 +82,8 @@ struct LocalAdService::Core {
     Random random;
     bool initialized = false;
     bool mediationReady = false;
+    // failFirstLoad: the formats whose first load of the run has failed (by AdFormat).
+    bool firstLoadFailed[3] = {false, false, false};
     std::optional<Showing> showing;
     std::vector<std::weak_ptr<BannerSlot>> banners;
     std::thread worker;
@@ -100,8 +101,8 @@ struct LocalAdService::Core {
     }
 
     // Why a load fails, or nothing when it finds an ad.
-    std::optional<AdError> LoadOutcome(Slot& slot, const AdRequest& request) {
-        ++slot.loads;
+    std::optional<AdError> LoadOutcome(AdFormat format, const Slot& slot,
+                                       const AdRequest& request) {
         if (slot.unit.empty()) return AdError{AdErrorCode::InvalidRequest, "empty ad unit id"};
         for (const std::string& id : request.testDevices)
             if (!IsTestDeviceId(id))
@@ -109,8 +110,12 @@ struct LocalAdService::Core {
                                "test device id " + QuoteInput(id) +
                                    " is neither EMULATOR nor 32 hexadecimal digits"};
         if (settings.faults.noFill) return AdError{AdErrorCode::NoFill, "no fill"};
-        if (settings.faults.failFirstLoad && slot.loads == 1)
+        // Once per format and run: a new ad made for the retry must be able to load.
+        if (bool& failed = firstLoadFailed[static_cast<int>(format)];
+            settings.faults.failFirstLoad && !failed) {
+            failed = true;
             return AdError{AdErrorCode::Network, "network error"};
+        }
         if (!(random.Value() < settings.fillRate)) return AdError{AdErrorCode::NoFill, "no fill"};
         return std::nullopt;
     }
@@ -118,10 +123,10 @@ struct LocalAdService::Core {
     // Starts the load of an idle interstitial or video: after the load latency it is Loaded, or
     // Idle again with OnFailedToLoad.
     template <typename FullScreenSlot, typename Events>
-    void LoadFullScreen(const std::shared_ptr<FullScreenSlot>& slot, const AdRequest& request,
-                        const std::shared_ptr<Events>& events) {
+    void LoadFullScreen(AdFormat format, const std::shared_ptr<FullScreenSlot>& slot,
+                        const AdRequest& request, const std::shared_ptr<Events>& events) {
         slot->phase = Phase::Loading;
-        if (auto error = LoadOutcome(*slot, request))
+        if (auto error = LoadOutcome(format, *slot, request))
             Schedule(
                 settings.loadLatency, AdEventKind::FailedToLoad, slot,
                 [slot] { return slot->phase = Phase::Idle, true; },
@@ -208,7 +213,7 @@ public:
             return;
         }
         if (slot_->phase != Phase::Idle) return;
-        core_->LoadFullScreen(slot_, request, events);
+        core_->LoadFullScreen(AdFormat::Interstitial, slot_, request, events);
     }
 
     bool IsLoaded() const override {
@@ -276,7 +281,7 @@ public:
         slot_->loading = true;
         auto slot = slot_;
         auto events = slot_->events;
-        if (auto error = core_->LoadOutcome(*slot_, request))
+        if (auto error = core_->LoadOutcome(AdFormat::Banner, *slot_, request))
             core_->Schedule(
                 core_->settings.loadLatency, AdEventKind::FailedToLoad, slot_,
                 [slot] { return slot->loading = false, true; },
@@ -326,7 +331,7 @@ public:
         std::lock_guard lock(core_->mutex);
         if (slot_->phase != Phase::Idle) return;
         slot_->unit = adUnitId;
-        core_->LoadFullScreen(slot_, request, events_);
+        core_->LoadFullScreen(AdFormat::RewardedVideo, slot_, request, events_);
     }
 
     bool IsLoaded() const override {

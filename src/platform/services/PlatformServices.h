@@ -5,9 +5,10 @@
 //
 // It also keeps the app's pause, as a phone's lifecycle does: the game stands still (every sound
 // paused, and the social SDK's hide-game callback told, which sets the game time scale to 0)
-// while any reason holds — the window minimised or hidden, or a full-screen ad covering the game
-// — and goes on when the last reason goes. Each frame before the drain it asks the engine's ad
-// service (if installed) whether an interstitial or rewarded video is on screen.
+// while any reason holds — the window minimised or hidden, a full-screen ad covering the game, or
+// the game's placeholder panel for an ad — and goes on when the last reason goes. Each frame before
+// the drain it asks the engine's ad service (if installed) whether an interstitial or rewarded
+// video is on screen.
 //
 // Life cycle: the program installs it once at start-up with the data directory (GameStart);
 // a test installs its own with a data directory and failures of its choice. Components reach it
@@ -33,8 +34,9 @@ namespace ps {
 
 // Why the game is paused; several may hold at once.
 enum class PauseReason : std::uint8_t {
-    WindowHidden = 1 << 0,  // the front end: minimised or hidden
-    FullScreenAd = 1 << 1,  // an interstitial or rewarded video is on screen
+    WindowHidden = 1 << 0,   // the front end: minimised or hidden
+    FullScreenAd = 1 << 1,   // an interstitial or rewarded video is on screen
+    AdPlaceholder = 1 << 2,  // the game's debug placeholder panel for an ad is up
 };
 
 class PlatformServices final : public FrameSystem {

@@ -116,6 +116,34 @@ TEST(LocalAdService, FirstLoadFailsAndTheRetrySucceeds) {
     EXPECT_TRUE(video.IsLoaded());
 }
 
+// The fault is the run's: the first load of each format fails, and every later load — of the
+// same ad or of a new one — follows the fill rate.
+TEST(LocalAdService, FirstLoadFailsOncePerFormatForTheRun) {
+    AdRig rig(With([](AdSettings& s) { s.faults.failFirstLoad = true; }));
+    auto first = rig.service.CreateInterstitial("inter-1");
+    auto second = rig.service.CreateInterstitial("inter-1");
+    auto banner = rig.service.CreateBanner("b", 1080, 420.0f);
+    auto otherBanner = rig.service.CreateBanner("b", 1080, 420.0f);
+    test::Listen(first->events(), rig.journal, "first");
+    test::Listen(second->events(), rig.journal, "second");
+    banner->events().OnFailedToLoad.Subscribe(
+        [&](AdError e) { rig.journal.Add("banner.failedToLoad:" + test::ErrorText(e)); });
+    banner->events().OnLoaded.Subscribe([&] { rig.journal.Add("banner.loaded"); });
+    otherBanner->events().OnLoaded.Subscribe([&] { rig.journal.Add("otherBanner.loaded"); });
+    for (auto* ad : {first.get(), second.get()}) {
+        ad->Load(kRequest);
+        rig.Advance(1.0);
+    }
+    banner->Load(kRequest);
+    rig.Advance(1.0);
+    otherBanner->Load(kRequest);
+    banner->Load(kRequest);
+    rig.Advance(1.0);
+    EXPECT_EQ(rig.journal.Take(),
+              (Lines{"first.failedToLoad:network", "second.loaded", "banner.failedToLoad:network",
+                     "otherBanner.loaded", "banner.loaded"}));
+}
+
 // Which loads of 64 find an ad: the seeded generator decides, the same way every run.
 std::string FillPattern(double fillRate, std::uint64_t seed) {
     AdSettings s = AdRig::Quick();
