@@ -123,15 +123,16 @@ int RunAutoplay(Engine& engine, const Options& options) {
                 else
                     bestAi = std::max(bestAi, score);
             }
-            // The round controller's word: the leader it decided on (a dead player may lead a
-            // lost round).
+            // The round controller's word: its verdict and the leader it decided on (a dead
+            // player may lead a lost round).
             const Character* leader = round->Winner();
             const std::string winner = leader ? leader->object().name() : "none";
             std::printf(
                 "%s\n",
-                fmt::format("round {}: level {} (shown {}), winner {}, player {:g}, "
+                fmt::format("round {}: level {} (shown {}), {}, winner {}, player {:g}, "
                             "best-ai {:g}, coins {:g}, {:.2f} s",
-                            played, level, shown, winner, playerScore, bestAi,
+                            played, level, shown, round->won() ? "won" : "lost", winner,
+                            playerScore, bestAi,
                             StaticData::Money() - moneyAtStart, started ? now - roundStart : 0.0)
                     .c_str());
             std::fflush(stdout);

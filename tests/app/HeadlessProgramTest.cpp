@@ -176,7 +176,7 @@ TEST(HeadlessProgram, AutoplayedRoundsRepeatAndTheNextRunGoesOnWhereTheLastStopp
     for (std::string line; std::getline(in, line); ++count) {
         SCOPED_TRACE(line);
         EXPECT_EQ(line.rfind("round " + std::to_string(count + 1) + ": level ", 0), 0u);
-        for (const char* part : {" (shown ", "), winner ", ", player ", ", best-ai ", ", coins "})
+        for (const char* part : {" (shown ", ", winner ", ", player ", ", best-ai ", ", coins "})
             EXPECT_NE(line.find(part), std::string::npos) << part;
         EXPECT_EQ(line.substr(line.size() - 2), " s");
     }
@@ -227,6 +227,7 @@ TEST(HeadlessProgram, RoundsRunWithTheAdServiceAndThePlayersAdSettings) {
 // One "round N: ..." line of an autoplayed run.
 struct PlayedRound {
     int shown = 0;
+    bool won = false;
     std::string winner;
     int coins = 0;
 };
@@ -236,15 +237,18 @@ std::vector<PlayedRound> PlayedRounds(const std::string& output) {
     std::istringstream in(output);
     for (std::string text; std::getline(in, text);) {
         int number = 0, shown = 0, coins = 0, end = 0;
+        std::array<char, 8> verdict{};
         std::array<char, 64> winner{};
         if (std::sscanf(text.c_str(),
-                        "round %d: level %*d (shown %d), winner %63[^,], player %*d, best-ai %*d, "
-                        "coins %d, %*f s%n",
-                        &number, &shown, winner.data(), &coins, &end) != 4 ||
+                        "round %d: level %*d (shown %d), %7[^,], winner %63[^,], player %*d, "
+                        "best-ai %*d, coins %d, %*f s%n",
+                        &number, &shown, verdict.data(), winner.data(), &coins, &end) != 5 ||
             end != static_cast<int>(text.size()))
             continue;
         EXPECT_EQ(number, static_cast<int>(rounds.size()) + 1) << text;
-        rounds.push_back({shown, winner.data(), coins});
+        EXPECT_TRUE(std::string(verdict.data()) == "won" || std::string(verdict.data()) == "lost")
+            << text;
+        rounds.push_back({shown, std::string(verdict.data()) == "won", winner.data(), coins});
     }
     return rounds;
 }
@@ -274,6 +278,7 @@ TEST(HeadlessProgram, AutopilotWinsSomeRoundsAndLosesSome) {
         if (i + 1 == rounds.size()) break;
         const int step = rounds[i + 1].shown - rounds[i].shown;
         EXPECT_TRUE(step == 0 || step == 1) << a.output;
+        EXPECT_EQ(step == 1, rounds[i].won) << "a round advances the level when it is won";
         if (step == 1) {
             ++wins;
             EXPECT_EQ(rounds[i].winner, "You") << "a won round is the player's";
