@@ -1,9 +1,9 @@
 #include "persistence/StaticData.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "persistence/GameKeys.h"
@@ -102,8 +102,12 @@ float StaticData::Money() {
     PrefsStore* prefs = Prefs();
     const float stored = prefs ? prefs->GetFloat(GameKeys::COINS, 0.0f) : 0.0f;
     if (std::isfinite(stored) && stored >= 0.0f) return stored;
-    if (warnedAboutCoins != std::bit_cast<std::uint32_t>(stored)) {
-        warnedAboutCoins = std::bit_cast<std::uint32_t>(stored);
+    // By its bits, so that a stored NaN is warned about once too (std::bit_cast is missing from
+    // the browser build's C++ library).
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &stored, sizeof bits);
+    if (warnedAboutCoins != bits) {
+        warnedAboutCoins = bits;
         log::Warn("StaticData: stored {} {} is not a coin count; the purse is empty",
                   GameKeys::COINS, stored);
     }
