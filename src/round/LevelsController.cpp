@@ -2,7 +2,6 @@
 
 #include "persistence/StaticData.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Engine.h"
 #include "round/Level.h"
 
