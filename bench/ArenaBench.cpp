@@ -49,7 +49,7 @@
 
 #include "ai/Ai.h"
 #include "arena/DropableCoin.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"

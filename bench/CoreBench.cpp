@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "arena/ArenaTypes.h"
 #include "arena/ObjectPooler.h"
+#include "arena/RegisterArenaTypes.h"
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Routine.h"

@@ -7,14 +7,14 @@
 
 #include <cmath>
 
+#include "markers/NavigationManager.h"
+#include "markers/RegisterMarkerTypes.h"
 #include "platform/core/Device.h"
 #include "platform/core/StaticState.h"
 #include "platform/render/Camera.h"
 #include "platform/render/OffscreenIndicator.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/scene/Engine.h"
-#include "ui/GameUiTypes.h"
-#include "ui/NavigationManager.h"
 
 using namespace ps;
 
@@ -26,7 +26,7 @@ constexpr double kGoalUs = 8.0;
 void NavigationPass(benchmark::State& state, bool moving) {
     StaticState::ResetAll();
     RegisterRenderTypes();
-    RegisterGameUiTypes();
+    RegisterMarkerTypes();
     Device::SetScreen(540, 960, 160);
     {
         Engine engine;

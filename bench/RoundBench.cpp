@@ -22,8 +22,8 @@
 #include <string>
 
 #include "game/Autopilot.h"
-#include "game/GameTypes.h"
 #include "game/HeadlessUi.h"
+#include "game/RegisterGameTypes.h"
 #include "persistence/Loading.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Log.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/core/StaticState.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/PhysicsWorld.h"

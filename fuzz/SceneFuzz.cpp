@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "app/ArenaDirector.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/core/Random.h"
 #include "platform/core/StaticState.h"
 #include "platform/scene/Engine.h"

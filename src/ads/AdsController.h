@@ -29,7 +29,7 @@
 
 #include "ads/Rule.h"
 #include "ads/ShowResult.h"
-#include "persistence/IDisableAdsListener.h"
+#include "contracts/IDisableAdsListener.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Event.h"
 #include "platform/registry/TypeRegistry.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "ads/RewardedAds.h"
+#include "contracts/IRoundController.h"
 #include "persistence/StaticData.h"
 #include "platform/core/Log.h"
-#include "round/GameManager.h"
 
 namespace ps {
 
@@ -15,7 +15,7 @@ void DoubleCoinsOffer::Reflect(TypeBuilder<DoubleCoinsOffer>& t) {
 }
 
 float DoubleCoinsOffer::RoundCoins() const {
-    const GameManager* round = GameManager::Instance();
+    const IRoundController* round = IRoundController::Instance();
     return round ? round->RoundCoins() : 0.0f;
 }
 

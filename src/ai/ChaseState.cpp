@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "arena/Prop.h"
-#include "fighters/IDamageReceiver.h"
+#include "contracts/IDamageReceiver.h"
 #include "platform/navigation/NavMeshAgent.h"
 
 namespace ps {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai/EnemyState.h"
-#include "round/IChaseTargets.h"
+#include "contracts/IChaseTargets.h"
 
 namespace ps {
 

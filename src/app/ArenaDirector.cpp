@@ -7,15 +7,15 @@
 
 #include "camera/CameraFollow.h"
 #include "fighters/Character.h"
+#include "markers/NavigationManager.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "round/Level.h"
 #include "round/LevelsController.h"
 #include "round/RoundVerdict.h"
-#include "ui/GameplayScreen.h"
+#include "screens/GameplayScreen.h"
+#include "screens/MainMenuScreen.h"
 #include "ui/GuiManager.h"
-#include "ui/MainMenuScreen.h"
-#include "ui/NavigationManager.h"
 
 namespace ps {
 

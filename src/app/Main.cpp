@@ -14,7 +14,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "app/WindowedRunner.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/core/Log.h"
 

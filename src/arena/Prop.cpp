@@ -2,6 +2,7 @@
 
 #include "arena/LootContainer.h"
 #include "arena/ObjectPooler.h"
+#include "markers/NavigationManager.h"
 #include "platform/audio/SoundFollower.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Log.h"
@@ -10,7 +11,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OffscreenIndicator.h"
 #include "platform/scene/Engine.h"
-#include "ui/NavigationManager.h"
 
 namespace ps {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fighters/IDamageReceiver.h"
+#include "contracts/IDamageReceiver.h"
 #include "platform/core/Event.h"
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Component.h"

@@ -4,6 +4,7 @@
 // round's start and end as a round listener.
 #pragma once
 
+#include "contracts/IGlobalListener.h"
 #include "fighters/CharacterAnim.h"
 #include "fighters/CharacterConfig.h"
 #include "fighters/CharacterInput.h"
@@ -13,7 +14,6 @@
 #include "fighters/ComboController.h"
 #include "fighters/UltimateAttack.h"
 #include "platform/assets/AssetRef.h"
-#include "round/IGlobalListener.h"
 
 namespace ps {
 

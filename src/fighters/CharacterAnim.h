@@ -42,10 +42,4 @@ public:
     static void Reflect(TypeBuilder<CharacterAnim>& t) { ReflectAs(t); }
 };
 
-// The player's animation driver; the same behaviour under its own name.
-class PlayerAnim : public CharacterAnim {
-public:
-    static void Reflect(TypeBuilder<PlayerAnim>& t) { ReflectAs(t); }
-};
-
 }  // namespace ps

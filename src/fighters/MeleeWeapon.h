@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "arena/TriggerEventReceiver.h"
+#include "contracts/IDamageReceiver.h"
+#include "contracts/TriggerEventReceiver.h"
 #include "fighters/CharacterWeapon.h"
-#include "fighters/IDamageReceiver.h"
 #include "fighters/WeaponAnimationTrigger.h"
 #include "platform/physics/Collider.h"
 

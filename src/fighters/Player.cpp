@@ -3,24 +3,19 @@
 #include <fmt/format.h>
 
 #include "arena/Coin.h"
+#include "contracts/IRoundController.h"
+#include "fighters/PlayerAnim.h"
 #include "fighters/PlayerInputs.h"
 #include "fighters/PlayerMove.h"
 #include "persistence/StaticData.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Engine.h"
-#include "round/GameManager.h"
-#include "ui/GameplayScreen.h"
-#include "ui/GuiManager.h"
+#include "ui/IHud.h"
 
 namespace ps {
 
 namespace {
 constexpr const char* kFinishTag = "Finish";
-
-GameplayScreen* Hud() {
-    GuiManager* gui = GuiManager::Instance();
-    return gui ? static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>()) : nullptr;
-}
 }  // namespace
 
 void Player::Reflect(TypeBuilder<Player>& t) {
@@ -89,7 +84,7 @@ void Player::Death() {
     _ultimate->SetEnabled(false);
     _ultimate->BreakUltimate();
     OnLose.Raise();
-    if (GameManager* round = GameManager::Instance()) round->End();
+    if (IRoundController* round = IRoundController::Instance()) round->End();
 }
 
 void Player::onTriggerEntered(Collider& other) {
@@ -119,12 +114,12 @@ void Player::OnRoundEnd(Character* winner) {
 }
 
 void Player::OnStartUltimate() {
-    if (GameplayScreen* hud = Hud()) hud->HideTornadoAlert();
+    if (IHud* hud = FindHud()) hud->HideTornadoAlert();
     if (CameraFollow* camera = _camera.get()) camera->UltimateAnim(_maxUltimateDuration);
 }
 
 void Player::OnUltimateCharge() {
-    if (GameplayScreen* hud = Hud()) hud->ShowTornadoAlert();
+    if (IHud* hud = FindHud()) hud->ShowTornadoAlert();
 }
 
 }  // namespace ps

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "camera/CameraFollow.h"
+#include "contracts/IDamageReceiver.h"
 #include "fighters/Character.h"
-#include "fighters/IDamageReceiver.h"
 
 namespace ps {
 

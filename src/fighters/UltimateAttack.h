@@ -1,14 +1,13 @@
 // UltimateAttack: the charge (0-100) and the start/end contract of a fighter's ultimate. Its
-// enabled flag is on exactly while an ultimate runs (the fighter switches it). UltimateMeleeAttack
-// is the tornado: a trigger volume that strikes every receiver of its layers entering it.
+// enabled flag is on exactly while an ultimate runs (the fighter switches it).
 #pragma once
 
 #include <functional>
 
-#include "arena/TriggerEventReceiver.h"
 #include "fighters/UnltimateIndicator.h"
 #include "platform/core/Event.h"
-#include "platform/physics/Collider.h"
+#include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 
 namespace ps {
 
@@ -36,30 +35,6 @@ protected:
     std::function<void()> _onEnd;
     float _charge = 0.0f;
     float _oldChargeValue = 0.0f;
-};
-
-class UltimateMeleeAttack : public UltimateAttack {
-public:
-    Ref<Collider> _ultimateTrigger;
-    LayerMask _layerMask;
-
-    void StartUltimate(float duration, std::function<void()> onEnd) override;
-    void BreakUltimate() override;
-
-    void onBegin() override;
-    void onEnabled() override;
-    void onDisabled() override;
-    void onDestroyed() override;
-
-    static void Reflect(TypeBuilder<UltimateMeleeAttack>& t);
-
-private:
-    Routine Ultimate();
-    void OnEnter(Collider& other);
-
-    RoutineHandle _ultimateCor;
-    Ref<TriggerEventReceiver> _relay;  // on the trigger's object, which may outlive us
-    EventToken _enterToken = 0;
 };
 
 }  // namespace ps

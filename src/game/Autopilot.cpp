@@ -24,10 +24,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiGroup.h"
 #include "round/GameManager.h"
+#include "screens/LosePopup.h"
+#include "screens/MainMenuScreen.h"
+#include "screens/WinPopup.h"
 #include "ui/GuiManager.h"
-#include "ui/LosePopup.h"
-#include "ui/MainMenuScreen.h"
-#include "ui/WinPopup.h"
 
 namespace ps {
 

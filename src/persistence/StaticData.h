@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "persistence/IChangeMoneyListener.h"
-#include "persistence/IDisableAdsListener.h"
+#include "contracts/IChangeMoneyListener.h"
+#include "contracts/IDisableAdsListener.h"
 
 namespace ps {
 

@@ -16,11 +16,12 @@
 #include "round/LevelSounds.h"
 #include "round/LevelsController.h"
 #include "round/RoundVerdict.h"
-#include "ui/GameplayScreen.h"
+#include "screens/GameplayScreen.h"
+#include "screens/LosePopup.h"
+#include "screens/MainMenuScreen.h"
+#include "screens/WinPopup.h"
 #include "ui/GuiManager.h"
-#include "ui/LosePopup.h"
-#include "ui/MainMenuScreen.h"
-#include "ui/WinPopup.h"
+#include "ui/IHud.h"
 
 namespace ps {
 
@@ -29,10 +30,8 @@ const bool registered = StaticState::Register([] { GameManager::ResetForTests();
 constexpr const char* kGameScene = "Game";
 constexpr std::int32_t kLoopStart = 2;  // after the last level, play goes on here
 
-GameplayScreen* Hud() {
-    GuiManager* gui = GuiManager::Instance();
-    return gui ? static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>()) : nullptr;
-}
+// The HUD the player also finds, with the rest of its interface.
+GameplayScreen* Hud() { return dynamic_cast<GameplayScreen*>(FindHud()); }
 }  // namespace
 
 void GameManager::ResetForTests() {

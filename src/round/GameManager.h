@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/IGlobalListener.h"
+#include "contracts/IRoundController.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/registry/TypeRegistry.h"
 #include "platform/scene/Component.h"
-#include "round/IGlobalListener.h"
 #include "round/RoundVerdict.h"
 
 namespace ps {
@@ -25,7 +26,10 @@ class LevelSounds;
 class LevelsController;
 class Player;
 
-class GameManager : public Component, public IGlobalListener, public IRoundDecider {
+class GameManager : public Component,
+                    public IGlobalListener,
+                    public IRoundController,
+                    public IRoundDecider {
 public:
     enum class RoundState : std::int32_t { Prepare = 0, Go = 1, End = 2 };
     using ScoreTable = std::vector<std::pair<Character*, float>>;
@@ -39,7 +43,8 @@ public:
     Ref<LevelsController> _levelsController;
     Ref<LevelSounds> _levelSounds;
 
-    static GameManager* Instance() { return _instance; }
+    // The live round controller (the contract's pointer; GameManager is its only implementer).
+    static GameManager* Instance() { return static_cast<GameManager*>(IRoundController::Instance()); }
     std::int32_t CurrentLevel() const { return _currentLevel; }
     std::int32_t FakeCurrentLevel() const { return _fakeCurrentLevel; }
     RoundState roundState() const { return _roundState; }
@@ -54,20 +59,20 @@ public:
     // Whether the round was won: the player is the winner and alive (false before the end).
     bool won() const { return _won; }
     // Coins the player picked up in this round.
-    float RoundCoins() const { return _roundCoins; }
+    float RoundCoins() const override { return _roundCoins; }
 
     // Starts the countdown (the main menu's play button); once per round: a second call while a
     // countdown runs or after the round started does nothing.
-    void StartGame();
+    void StartGame() override;
     void AddListener(IGlobalListener* listener);
     // Asks for the end of the round (level cleared, or the player died). The round is decided
     // once, when the frame in which it was asked for is over, so that every strike of that frame
     // (the one that broke the last prop among them) is in the table first.
-    void End();
+    void End() override;
     // The next round: the game scene again, through the loading scene.
-    void NextLevel();
+    void NextLevel() override;
     // Reloads the game scene; after a won round (`win`) it first undoes that round's advance.
-    void Restart(bool win);
+    void Restart(bool win) override;
 
     // Decides the round asked to end (see RoundVerdict): the winner, the listeners, the end effects.
     void DecideRound() override;
@@ -99,7 +104,6 @@ private:
     // A stored level outside the list is put back inside it (logged) before the level starts.
     void KeepLevelInList();
 
-    static inline GameManager* _instance = nullptr;
     static inline bool _startAdsShowed = false;
 
     std::int32_t _currentLevel = 0;

@@ -1,7 +1,7 @@
 #include "round/Kostil.h"
 
 #include "arena/Prop.h"
-#include "round/IChaseTargets.h"
+#include "contracts/IChaseTargets.h"
 #include "round/Level.h"
 
 namespace ps {

@@ -4,9 +4,9 @@
 
 #include "arena/Barrel.h"
 #include "arena/Prop.h"
+#include "contracts/IChaseTargets.h"
 #include "fighters/Player.h"
 #include "platform/scene/Engine.h"
-#include "round/IChaseTargets.h"
 
 namespace ps {
 

@@ -48,4 +48,7 @@ private:
     std::vector<std::pair<Ref<Prop>, EventToken>> _subscriptions;
 };
 
+// Hands `props` to every chase-target receiver on an active object of the loaded scenes.
+void HandPropsToFighters(Engine& engine, const std::vector<Prop*>& props);
+
 }  // namespace ps

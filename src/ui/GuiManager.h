@@ -34,10 +34,16 @@ public:
     template <typename T>
     GuiScreen* GetScreen() const {
         static_assert(std::is_base_of_v<GuiScreen, T>, "screens derive from GuiScreen");
+        return FindOnScreens<T>();
+    }
+    // The same walk for any type a screen's object may carry, an interface a screen implements
+    // included (see FindHud).
+    template <typename T>
+    T* FindOnScreens() const {
         for (const Ref<GuiScreen>& ref : _guiScreens) {
             GuiScreen* entry = ref.get();  // empty once the screen is freed
             if (!entry || entry->IsDestroyed()) continue;
-            if (T* screen = entry->object().template GetComponent<T>()) return screen;
+            if (T* found = entry->object().template GetComponent<T>()) return found;
         }
         return nullptr;
     }

@@ -14,10 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdsController.h"
-#include "ads/Bottom.h"
+#include "ads/BannerStrip.h"
 #include "ads/FakeAdsPanel.h"
 #include "ads/RewardedAds.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "persistence/StaticData.h"
 #include "platform/ads/AdServiceSystem.h"
 #include "platform/ads/AdTestSupport.h"

@@ -2,7 +2,7 @@
 // interstitial before the next scene, and the win popup's double-coins offer.
 #include "ads/AdsController.h"
 #include "ads/AdsTestSupport.h"
-#include "ads/Bottom.h"
+#include "ads/BannerStrip.h"
 #include "ads/DoubleCoinsOffer.h"
 #include "ads/FakeAdsPanel.h"
 #include "ads/RewardedAds.h"

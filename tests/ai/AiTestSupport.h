@@ -9,7 +9,7 @@
 #include "ai/AiMove.h"
 #include "ai/ChaseState.h"
 #include "arena/Prop.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "support/TestWorld.h"

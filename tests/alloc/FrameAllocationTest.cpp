@@ -11,7 +11,7 @@
 #include "app/ArenaDirector.h"
 #include "app/GameStart.h"
 #include "game/Autopilot.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/core/StaticState.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/FrameSystem.h"

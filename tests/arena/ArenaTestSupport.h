@@ -11,8 +11,8 @@
 #include "arena/DropableCoin.h"
 #include "arena/ObjectPooler.h"
 #include "arena/Prop.h"
-#include "fighters/IDamageReceiver.h"
-#include "game/GameTypes.h"
+#include "contracts/IDamageReceiver.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/audio/SoundManager.h"
 #include "support/TestWorld.h"
 

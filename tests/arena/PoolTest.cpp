@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "arena/ArenaTypes.h"
 #include "arena/LinesPool.h"
 #include "arena/ObjectPooler.h"
+#include "arena/RegisterArenaTypes.h"
 #include "arena/TimeDestroyer.h"
 #include "support/Recorder.h"
 #include "support/TestWorld.h"

@@ -7,12 +7,12 @@
 #include "arena/LootContainer.h"
 #include "fighters/FighterTestSupport.h"
 #include "fighters/MeleeWeapon.h"
+#include "markers/NavigationManager.h"
 #include "platform/audio/SoundFollower.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OffscreenIndicator.h"
-#include "ui/NavigationManager.h"
 
 namespace ps {
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "camera/CameraFollow.h"
-#include "camera/CameraTypes.h"
+#include "camera/RegisterCameraTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/scene/Engine.h"

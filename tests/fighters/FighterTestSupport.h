@@ -5,10 +5,11 @@
 
 #include <filesystem>
 
+#include "contracts/IDamageReceiver.h"
 #include "fighters/Character.h"
-#include "fighters/FighterTypes.h"
-#include "fighters/IDamageReceiver.h"
-#include "game/GameTypes.h"
+#include "fighters/RegisterFighterTypes.h"
+#include "fighters/UltimateMeleeAttack.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/audio/SoundManager.h"
 #include "support/TestWorld.h"
 

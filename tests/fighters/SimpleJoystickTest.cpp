@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fighters/FighterTypes.h"
+#include "fighters/RegisterFighterTypes.h"
 #include "fighters/SimpleJoystick.h"
 #include "platform/core/Device.h"
 #include "platform/input/Input.h"

@@ -11,7 +11,7 @@
 
 #include "fighters/Character.h"
 #include "game/Autopilot.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "persistence/GameKeys.h"
 #include "persistence/StaticData.h"
 #include "platform/audio/SoundManager.h"

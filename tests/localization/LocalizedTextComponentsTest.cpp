@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "localization/GUILocalizationTool.h"
-#include "support/LogCapture.h"
-#include "localization/LocalizationTypes.h"
 #include "localization/QvLocalizationManager.h"
 #include "localization/QvLocalizeMe.h"
+#include "localization/RegisterLocalizationTypes.h"
 #include "platform/core/Device.h"
 #include "platform/ui/UiTypes.h"
+#include "support/LogCapture.h"
 #include "support/TestWorld.h"
 
 namespace ps::QvTools {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "localization/LocalizationTypes.h"
+#include "localization/RegisterLocalizationTypes.h"
 #include "platform/core/Device.h"
 #include "support/LogCapture.h"
 #include "support/TestWorld.h"

@@ -11,8 +11,8 @@
 #include "localization/GameText.h"
 #include "localization/LanguageCodes.h"
 #include "localization/QvTextSource.h"
+#include "screens/GameplayScreen.h"
 #include "support/LogCapture.h"
-#include "ui/GameplayScreen.h"
 
 namespace ps::QvTools {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/core/Device.h"
 #include "platform/services/PlatformServices.h"
 #include "support/TestWorld.h"

@@ -5,11 +5,11 @@
 
 #include "arena/Barrel.h"
 #include "arena/Prop.h"
-#include "game/GameTypes.h"
+#include "contracts/IChaseTargets.h"
+#include "game/RegisterGameTypes.h"
 #include "persistence/GameKeys.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/prefs/PrefsStore.h"
-#include "round/IChaseTargets.h"
 #include "round/Kostil.h"
 #include "round/Level.h"
 #include "round/LevelsController.h"

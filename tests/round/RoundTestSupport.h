@@ -17,11 +17,11 @@
 #include "round/GameManager.h"
 #include "round/Level.h"
 #include "round/LevelsController.h"
-#include "ui/GameplayScreen.h"
+#include "screens/GameplayScreen.h"
+#include "screens/LosePopup.h"
+#include "screens/MainMenuScreen.h"
+#include "screens/WinPopup.h"
 #include "ui/GuiManager.h"
-#include "ui/LosePopup.h"
-#include "ui/MainMenuScreen.h"
-#include "ui/WinPopup.h"
 
 namespace ps::test {
 

@@ -10,7 +10,7 @@
 #include "arena/DropableCoin.h"
 #include "arena/LootContainer.h"
 #include "arena/Prop.h"
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"

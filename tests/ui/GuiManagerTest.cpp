@@ -1,6 +1,7 @@
 #include "ui/GuiManager.h"
 
 #include "ScreenTestSupport.h"
+#include "ui/IHud.h"
 
 namespace ps {
 namespace {
@@ -8,6 +9,11 @@ namespace {
 class PopupScreen : public GuiScreen {};
 class WinScreen : public PopupScreen {};
 class MenuScreen : public GuiScreen {};
+class HudScreen : public GuiScreen, public IHud {
+public:
+    void ShowTornadoAlert() override {}
+    void HideTornadoAlert() override {}
+};
 
 class GuiManagerTest : public test::ScreenTest {
 protected:
@@ -72,6 +78,22 @@ TEST_F(GuiManagerTest, AFreedScreenIsNoLongerFound) {
     world.Step();
     EXPECT_EQ(manager.GetScreen<MenuScreen>(), nullptr);  // freed
     EXPECT_EQ(manager.GetScreen<GuiScreen>(), &win);
+}
+
+// The player and the round controller find the HUD by its interface: the first listed screen
+// that carries one, none without a manager or once that screen is destroyed.
+TEST_F(GuiManagerTest, FindHudIsTheFirstListedScreenWithTheInterface) {
+    auto& menu = MakeScreen<MenuScreen>("Menu", true);
+    auto& hud = MakeScreen<HudScreen>("Hud", false);
+    auto& later = MakeScreen<HudScreen>("Later", false);
+    EXPECT_EQ(FindHud(), nullptr);
+    Manager({nullptr, &menu, &hud, &later});
+    EXPECT_EQ(FindHud(), static_cast<IHud*>(&hud));
+
+    world.engine().Destroy(hud.object());
+    EXPECT_EQ(FindHud(), static_cast<IHud*>(&later));
+    world.Step();
+    EXPECT_EQ(FindHud(), static_cast<IHud*>(&later));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "ScreenTestSupport.h"
 #include "platform/ui/Button.h"
+#include "screens/GameplayScreen.h"
 #include "ui/ClickController.h"
-#include "ui/GameplayScreen.h"
 
 namespace ps {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/SoundManager.h"
 #include "platform/core/Device.h"

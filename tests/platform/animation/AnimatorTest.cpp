@@ -2,6 +2,7 @@
 
 #include "platform/animation/AnimatorTestSupport.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>

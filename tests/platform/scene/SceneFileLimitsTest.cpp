@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/GameTypes.h"
+#include "game/RegisterGameTypes.h"
 #include "support/TestWorld.h"
 
 using namespace ps;

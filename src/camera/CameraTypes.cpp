@@ -1,9 +1,0 @@
-#include "camera/CameraTypes.h"
-
-#include "camera/CameraFollow.h"
-
-namespace ps {
-
-void RegisterCameraTypes() { TypeRegistry::Global().Register<CameraFollow>("CameraFollow"); }
-
-}  // namespace ps

@@ -1,0 +1,29 @@
+// MainMenuScreen: the title screen of every level after the first: the level number, the coin
+// total and the play button, which shows the HUD, hides this screen and starts the countdown.
+#pragma once
+
+#include "contracts/IChangeMoneyListener.h"
+#include "contracts/IDisableAdsListener.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "ui/GuiScreen.h"
+
+namespace ps {
+
+class MainMenuScreen : public GuiScreen, public IChangeMoneyListener, public IDisableAdsListener {
+public:
+    Ref<Label> _level;
+    Ref<Label> _money;
+    Ref<Button> _playButton;
+
+    void OnMoneyChange(float newValue) override;
+    // Never registered as a listener: nothing to do.
+    void OnAdsDisabled() override {}
+
+    void onBegin() override;
+    void onDestroyed() override;
+
+    static void Reflect(TypeBuilder<MainMenuScreen>& t);
+};
+
+}  // namespace ps

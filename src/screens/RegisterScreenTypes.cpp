@@ -1,0 +1,20 @@
+#include "screens/RegisterScreenTypes.h"
+
+#include "screens/GameplayScreen.h"
+#include "screens/LosePopup.h"
+#include "screens/MainMenuScreen.h"
+#include "screens/ScoreboardItem.h"
+#include "screens/WinPopup.h"
+
+namespace ps {
+
+void RegisterScreenTypes() {
+    auto& types = TypeRegistry::Global();
+    types.Register<ScoreboardItem>("ScoreboardItem");
+    types.Register<GameplayScreen>("GameplayScreen");
+    types.Register<MainMenuScreen>("MainMenuScreen");
+    types.Register<WinPopup>("WinPopup");
+    types.Register<LosePopup>("LosePopup");
+}
+
+}  // namespace ps
