@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "app/ArenaDirector.h"
 #include "game/RegisterGameTypes.h"
 #include "platform/core/Random.h"
 #include "platform/core/StaticState.h"
@@ -30,7 +29,6 @@ struct Setup {
     Setup() {
         QuietLogs();
         RegisterGameTypes();
-        RegisterAppTypes();
         MirrorShippedAssets(assets.path(), {"scenes", "prefabs"});
         assets.Write("scenes/FuzzHost.json",
                      R"({"objects": [{"name": "Host", "prefab": "FuzzInput"}]})");

@@ -1,6 +1,5 @@
 #include "app/HeadlessRunner.h"
 
-#include "app/ArenaDirector.h"
 #include "app/GameStart.h"
 #include "fighters/Character.h"
 #include "fighters/Player.h"
@@ -33,40 +32,42 @@ constexpr double kFrameTime = 1.0 / 60.0;
 
 }  // namespace
 
-// --level: plays until the arena's director reports the level cleared (or the frames run out),
-// then prints each fighter's broken props and the level's time.
+// --level: plays until the computer-only round reports the level cleared (or the frames run
+// out), then prints each fighter's broken props and the level's time.
 int RunLevel(Engine& engine, const Options& options) {
     engine.LoadScene(options.scene);
-    const ArenaDirector* director = nullptr;
-    int frame = 0;
-    for (; frame < options.frames; ++frame) {
+    Ref<const GameManager> played;
+    for (int frame = 0; frame < options.frames; ++frame) {
         engine.Frame(kFrameTime);
         if (StoppedByFatalError(engine)) return 2;
         if (frame == 0) {
-            director = engine.FindFirst<ArenaDirector>();
-            if (!director) {
+            const GameManager* round = GameManager::Instance();
+            if (!round || !round->_computerOnly) {
                 std::fprintf(stderr,
-                             "propstorm: scene '%s' has no arena director to play a level\n",
+                             "propstorm: scene '%s' has no computer-only round to play a level\n",
                              options.scene.c_str());
                 return 2;
             }
-            const LevelsController* levels = director->_levelsController.get();
+            const LevelsController* levels = round->_levelsController.get();
             const int count = levels ? levels->LevelsAmount() : 0;
             if (options.level > count) {
                 std::fprintf(stderr, "propstorm: --level %d: the arena has %d levels\n",
                              options.level, count);
                 return 2;
             }
+            played = round;
         }
-        if (director->roundOver()) break;
+        const GameManager* round = played.get();
+        if (!round || round->roundState() == GameManager::RoundState::End) break;
     }
-    if (!director) return 2;
-    for (const ArenaDirector::FighterResult& result : director->Results())
+    const GameManager* round = played.get();
+    if (!round) return 2;
+    for (const GameManager::FighterResult& result : round->Results())
         std::printf("%s\n", fmt::format("  {}: {} props, score {:g}",
                                         result.fighter->object().name(), result.props, result.score)
                                 .c_str());
-    const double seconds = director->roundStarted() ? director->roundSeconds() : 0.0;
-    if (director->levelCompleted())
+    const double seconds = round->roundSeconds();
+    if (round->levelCompleted())
         std::printf("%s\n",
                     fmt::format("level {}: completed in {:.2f} s", options.level, seconds).c_str());
     else
@@ -74,7 +75,7 @@ int RunLevel(Engine& engine, const Options& options) {
             "%s\n",
             fmt::format("level {}: not completed after {:.2f} s", options.level, seconds).c_str());
     std::fflush(stdout);
-    return director->levelCompleted() ? 0 : 1;
+    return round->levelCompleted() ? 0 : 1;
 }
 
 // --autoplay --rounds N: the pilot plays N whole rounds through the real scenes; one line per

@@ -9,7 +9,6 @@
 #include <backward.hpp>
 #endif
 
-#include "app/ArenaDirector.h"
 #include "app/GameStart.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
@@ -17,6 +16,7 @@
 #include "game/RegisterGameTypes.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/core/Log.h"
+#include "round/GameManager.h"
 
 #ifndef PROPSTORM_NO_CRASH_HANDLER
 namespace {
@@ -56,8 +56,7 @@ std::optional<int> Run(int argc, char** argv) {
     if (!options.headless) ps::OpenAlBackend::QuietDriverMessages();  // before any thread starts
     ps::log::SetLevel(options.logLevel);
     ps::RegisterGameTypes();
-    ps::RegisterAppTypes();
-    if (options.level > 0) ps::ArenaDirector::RequestLevel(options.level - 1);
+    if (options.level > 0) ps::GameManager::RequestLevel(options.level - 1);
     if (options.headless) {
         if (!options.screenshot.empty()) {
             std::fprintf(stderr, "propstorm: --screenshot needs the window; drop --headless\n");

@@ -6,6 +6,7 @@
 #include "camera/CameraFollow.h"
 #include "fighters/Character.h"
 #include "fighters/Player.h"
+#include "markers/NavigationManager.h"
 #include "persistence/Loading.h"
 #include "persistence/StaticData.h"
 #include "platform/audio/SoundManager.h"
@@ -37,6 +38,7 @@ GameplayScreen* Hud() { return dynamic_cast<GameplayScreen*>(FindHud()); }
 void GameManager::ResetForTests() {
     _instance = nullptr;
     _startAdsShowed = false;
+    _requestedLevel = 0;
 }
 
 void GameManager::Reflect(TypeBuilder<GameManager>& t) {
@@ -48,6 +50,10 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
     t.Field("_cameraFollow", &GameManager::_cameraFollow);
     t.Field("_levelsController", &GameManager::_levelsController);
     t.Field("_levelSounds", &GameManager::_levelSounds);
+    t.Field("_computerOnly", &GameManager::_computerOnly);
+    t.Field("_loop", &GameManager::_loop);
+    t.Field("_nextLevelDelay", &GameManager::_nextLevelDelay).AtLeast(0.0).AtMost(60.0);
+    t.Field("_navigationManager", &GameManager::_navigationManager);
     t.Operation("StartGame", &GameManager::StartGame);
     t.Operation("End", &GameManager::End);
     t.Operation("NextLevel", &GameManager::NextLevel);
@@ -65,8 +71,27 @@ void GameManager::FillScores(ScoreTable& out) const {
         if (Character* c = fighter.get()) out.emplace_back(c, score);
 }
 
+std::vector<GameManager::FighterResult> GameManager::Results() const {
+    std::vector<FighterResult> out;
+    for (const auto& [ref, props] : _brokenProps) {
+        Character* fighter = ref.get();
+        if (!fighter) continue;
+        float score = 0.0f;
+        for (const auto& [scored, value] : _scores)
+            if (scored.get() == fighter) score = value;
+        out.push_back({fighter, props, score});
+    }
+    return out;
+}
+
+double GameManager::roundSeconds() const {
+    if (!_startTime) return 0.0;
+    return _endTime.value_or(engine().time().time()) - *_startTime;
+}
+
 void GameManager::onCreate() {
     _instance = this;
+    if (_computerOnly) return;  // the stored progression is the player's
     _currentLevel = StaticData::CurrentLevel();
     _fakeCurrentLevel = StaticData::FakeLevel();
     _fakeBeforeWin = _fakeCurrentLevel;
@@ -77,8 +102,14 @@ void GameManager::onDestroyed() {
 }
 
 void GameManager::onBegin() {
+    LevelsController* levels = _levelsController.get();
+    if (_computerOnly && !levels) {
+        log::Error("GameManager '{}': computer-only play needs a levels controller",
+                   object().name());
+        return;
+    }
     Ref<GameManager> self(this);
-    if (Player* player = _player.get())
+    if (Player* player = _computerOnly ? nullptr : _player.get())
         player->OnPickupCoin.Subscribe([self] {
             StaticData::AddMoney(1.0f);
             if (GameManager* round = self.get()) round->_roundCoins += 1.0f;
@@ -87,6 +118,17 @@ void GameManager::onBegin() {
         Character* fighter = ref.get();
         if (!fighter) continue;
         _scores.emplace_back(fighter, 0.0f);
+        const std::size_t row = _brokenProps.size();
+        _brokenProps.emplace_back(fighter, 0);
+        // Breaks after the verdict are not counted, as scores are not.
+        auto broke = [self, row] {
+            GameManager* round = self.get();
+            if (round && round->_roundState != RoundState::End) ++round->_brokenProps[row].second;
+        };
+        if (CharacterWeapon* weapon = fighter->_characterWeapon.get())
+            weapon->OnEnemyDeath.Subscribe(broke);
+        if (UltimateAttack* ultimate = fighter->_ultimate.get())
+            ultimate->OnEnemyDeath.Subscribe(broke);
         if (ComboController* combo = fighter->_comboController.get())
             combo->OnScoreChanged.Subscribe([self](Character* owner, float value) {
                 if (GameManager* round = self.get()) round->OnScoreChanged(owner, value);
@@ -99,11 +141,20 @@ void GameManager::onBegin() {
         for (const auto& [fighter, score] : _scores) fighters.push_back(fighter.get());
         hud->SetScoreboard(fighters);
     }
-    if (LevelsController* levels = _levelsController.get()) {
+    if (levels) {
         levels->OnLevelComplete.Subscribe([self] {
-            if (GameManager* round = self.get()) round->End();
+            if (GameManager* round = self.get()) {
+                round->_levelCompleted = true;
+                round->End();
+            }
         });
-        KeepLevelInList();
+        if (_computerOnly) {
+            const std::int32_t count = levels->LevelsAmount();
+            _currentLevel = count > 0 ? std::clamp(_requestedLevel, 0, count - 1) : 0;
+            levels->_testCurrentLevel = _currentLevel;
+        } else {
+            KeepLevelInList();
+        }
         levels->Init();
         if (const Level* level = levels->currentLevel()) {
             std::vector<Character*> fighters;
@@ -112,7 +163,7 @@ void GameManager::onBegin() {
         }
     }
     AddListener(this);
-    if (_fakeCurrentLevel == 1) {
+    if (_computerOnly || _fakeCurrentLevel == 1) {
         if (GuiManager* gui = GuiManager::Instance()) {
             gui->HideScreen<MainMenuScreen>();
             gui->ShowScreen<GameplayScreen>();
@@ -120,6 +171,7 @@ void GameManager::onBegin() {
         StartGame();
     }
     // The start interstitial, once per run: never in the very first game after installation.
+    if (_computerOnly) return;
     if (StaticData::FirstLoad()) {
         StaticData::SetFirstLoad(false);
     } else if (!_startAdsShowed) {
@@ -175,6 +227,11 @@ Routine GameManager::Countdown() {
         if (IGlobalListener* listener = ref.get()) listener->OnRoundStart();
 }
 
+void GameManager::OnRoundStart() {
+    _roundState = RoundState::Go;
+    _startTime = engine().time().time();
+}
+
 void GameManager::OnScoreChanged(Character* owner, float value) {
     // Fighters may still strike after the verdict; the table stays the one it was made on.
     if (_roundState == RoundState::End) {
@@ -213,9 +270,17 @@ void GameManager::DecideRound() {
     _winner = leader;
     // From here on the table is the one the round was decided on.
     _roundState = RoundState::End;
+    _endTime = engine().time().time();
     const std::vector<Ref<IGlobalListener>> listeners = _listeners;
     for (const Ref<IGlobalListener>& ref : listeners)
         if (IGlobalListener* listener = ref.get()) listener->OnRoundEnd(leader);
+    if (_computerOnly) {
+        log::Info("GameManager: level {} over: {} leads with {:g}", _currentLevel + 1,
+                  leader ? leader->object().name() : "nobody",
+                  _scores.empty() ? 0.0f : _scores.front().second);
+        if (_loop) StartRoutine(NextLevelLater());
+        return;
+    }
     auto* player = dynamic_cast<Player*>(leader);
     _won = player && !player->IsDead();
     log::Info("GameManager: round over on level {} (shown {}): {} leads with {:g}, the round is {}",
@@ -275,7 +340,30 @@ void GameManager::SetNextLevel() {
 }
 
 void GameManager::NextLevel() {
+    if (_computerOnly) {
+        const std::int32_t count = _levelsController ? _levelsController->LevelsAmount() : 1;
+        _requestedLevel = count > 0 ? (_currentLevel + 1) % count : 0;
+        engine().LoadScene(engine().activeScene().name());
+        return;
+    }
     Loading::LoadScene(kGameScene);
+}
+
+Routine GameManager::NextLevelLater() {
+    co_await WaitSeconds(_nextLevelDelay);
+    NextLevel();
+}
+
+// Computer-only: the camera and the markers keep to the fighter at the top of the table.
+void GameManager::onLateTick() {
+    if (!_computerOnly) return;
+    Character* leader = nullptr;
+    for (const auto& [fighter, score] : _scores)
+        if ((leader = fighter.get())) break;
+    if (!leader) return;
+    CameraFollow* camera = _cameraFollow.get();
+    if (camera && camera->Target() != &leader->object()) camera->SetTarget(&leader->object());
+    if (NavigationManager* markers = _navigationManager.get()) markers->_player = &leader->object();
 }
 
 void GameManager::Restart(bool win) {

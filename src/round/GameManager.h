@@ -4,10 +4,13 @@
 // the end effects, shows the win or lose popup two game seconds later, and advances (or undoes)
 // the stored level progression: levels 0 and 1 are played once, then play loops from 2 to the
 // last. Every round is a fresh load of the game scene, so one controller lives one round.
-// Main thread only.
+// With _computerOnly (the demo arena, `--level N`) there is no player: it plays the requested
+// level, keeps the camera and the markers on the leader, saves nothing, shows no popup, asks for
+// no ad, and with _loop loads its scene again for the next level. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +27,7 @@ namespace ps {
 class CameraFollow;
 class LevelSounds;
 class LevelsController;
+class NavigationManager;
 class Player;
 
 class GameManager : public Component,
@@ -42,9 +46,22 @@ public:
     Ref<CameraFollow> _cameraFollow;
     Ref<LevelsController> _levelsController;
     Ref<LevelSounds> _levelSounds;
+    bool _computerOnly = false;    // computer fighters only, on the requested level
+    bool _loop = false;            // computer-only: the next level follows each one
+    float _nextLevelDelay = 4.0f;  // [game s] from a looping round's end to the next level
+    // Computer-only, optional: the off-screen markers measure from the leader.
+    Ref<NavigationManager> _navigationManager;
+
+    struct FighterResult {
+        Character* fighter;
+        std::int32_t props;  // props this fighter broke (weapon and tornado), barrels included
+        float score;
+    };
 
     // The live round controller (the contract's pointer; GameManager is its only implementer).
     static GameManager* Instance() { return static_cast<GameManager*>(IRoundController::Instance()); }
+    // The level index a computer-only round plays (clamped to the list); a looping one moves it on.
+    static void RequestLevel(std::int32_t index) { _requestedLevel = index; }
     std::int32_t CurrentLevel() const { return _currentLevel; }
     std::int32_t FakeCurrentLevel() const { return _fakeCurrentLevel; }
     RoundState roundState() const { return _roundState; }
@@ -60,6 +77,13 @@ public:
     bool won() const { return _won; }
     // Coins the player picked up in this round.
     float RoundCoins() const override { return _roundCoins; }
+    // Every fighter of _characters in that order (freed ones left out) with its broken props and
+    // score, as counted until the verdict.
+    std::vector<FighterResult> Results() const;
+    // Whether the round ended because the level's props were all broken.
+    bool levelCompleted() const { return _levelCompleted; }
+    // Game seconds from the round's start to its end (or to now); 0 when it never started.
+    double roundSeconds() const;
 
     // Starts the countdown (the main menu's play button); once per round: a second call while a
     // countdown runs or after the round started does nothing.
@@ -69,7 +93,8 @@ public:
     // once, when the frame in which it was asked for is over, so that every strike of that frame
     // (the one that broke the last prop among them) is in the table first.
     void End() override;
-    // The next round: the game scene again, through the loading scene.
+    // The next round: the game scene again, through the loading scene. Computer-only: the next
+    // level of the list, by loading this scene again.
     void NextLevel() override;
     // Reloads the game scene; after a won round (`win`) it first undoes that round's advance.
     void Restart(bool win) override;
@@ -77,13 +102,14 @@ public:
     // Decides the round asked to end (see RoundVerdict): the winner, the listeners, the end effects.
     void DecideRound() override;
 
-    void OnRoundStart() override { _roundState = RoundState::Go; }
+    void OnRoundStart() override;
     void OnRoundEnd(Character*) override {}
     void OnPause() override {}
     void OnContinue() override {}
 
     void onCreate() override;
     void onBegin() override;
+    void onLateTick() override;
     void onDisabled() override { _listeners.clear(); }
     void onDestroyed() override;
 
@@ -96,6 +122,7 @@ public:
 private:
     Routine Countdown();
     Routine ShowFinalPopup(bool win);
+    Routine NextLevelLater();
     void OnScoreChanged(Character* owner, float value);
     void SortScores();
     void OnWin();
@@ -105,6 +132,7 @@ private:
     void KeepLevelInList();
 
     static inline bool _startAdsShowed = false;
+    static inline std::int32_t _requestedLevel = 0;
 
     std::int32_t _currentLevel = 0;
     std::int32_t _fakeCurrentLevel = 1;
@@ -112,6 +140,7 @@ private:
     std::int32_t _prevLevel = 0;
     RoundState _roundState = RoundState::Prepare;
     std::vector<std::pair<Ref<Character>, float>> _scores;
+    std::vector<std::pair<Ref<Character>, std::int32_t>> _brokenProps;  // _characters order
     // The table handed to the HUD when a score changes; emptied after each use (it holds raw
     // pointers), kept for its storage.
     ScoreTable _hudTable;
@@ -120,6 +149,8 @@ private:
     bool _countdownStarted = false;
     bool _won = false;
     bool _endAsked = false;
+    bool _levelCompleted = false;
+    std::optional<double> _startTime, _endTime;  // game time of the round's start and verdict
     Ref<Character> _winner;
     float _roundCoins = 0.0f;
 };

@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "alloc/AllocationCounter.h"
-#include "app/ArenaDirector.h"
 #include "app/GameStart.h"
 #include "game/Autopilot.h"
 #include "game/RegisterGameTypes.h"
@@ -62,7 +61,6 @@ protected:
     void SetUp() override {
         StaticState::ResetAll();
         RegisterGameTypes();
-        RegisterAppTypes();
         options.headless = options.autoplay = true;
         options.dataDir = data.path().string();
         engine = app::StartEngine(options);

@@ -8,9 +8,11 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
 #include "platform/ui/Button.h"
+#include "camera/CameraFollow.h"
 #include "fighters/MeleeWeapon.h"
 #include "round/RoundTestSupport.h"
 #include "support/LogCapture.h"
+#include "markers/NavigationManager.h"
 
 namespace ps {
 namespace {
@@ -346,6 +348,84 @@ TEST(GameManagerTest, EachCoinThePlayerPicksUpAddsExactlyOne) {
     r.Load(3);
     for (int n = 0; n < 3; ++n) r.player().OnPickupCoin.Raise();
     EXPECT_EQ(StaticData::Money(), 10.0f);
+}
+
+// Computer fighters only (the demo arena, --level): the asked-for level, clamped to the list, is
+// played at once; the camera and the markers keep to the leader; every break counts until the
+// verdict; nothing is saved, no popup shows; the loop goes on to the next level, wrapping.
+TEST(GameManagerTest, AComputerOnlyRoundPlaysTheAskedLevelSavesNothingAndLoopsToTheNext) {
+    const struct {
+        int asked;
+        const char* played;
+        const char* next;
+    } cases[] = {{1, "L1", "L2"}, {7, "L2", "L0"}, {-3, "L0", "L1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        RoundWorld r;
+        std::string scene = RoundWorld::Scene(
+            3, "",
+            R"({"id": "cam", "name": "Cam", "components": [{"type": "CameraFollow"}]},
+               {"id": "markers", "name": "Markers", "components": [{"type": "NavigationManager"}]},)");
+        const std::string from =
+            R"("_characters": ["player", "red", "blue"], "_player": "player", "_levelsController": "levels")";
+        scene.replace(scene.find(from), from.size(),
+                      R"("_computerOnly": true, "_loop": true, "_nextLevelDelay": 3,
+                         "_characters": ["red", "blue"], "_levelsController": "levels",
+                         "_cameraFollow": "cam", "_navigationManager": "markers")");
+        GameManager::RequestLevel(c.asked);
+        r.world.LoadScene("Game", scene);
+        const double loaded = r.world.engine().time().time();
+        EXPECT_EQ(r.activeLevel(), c.played);
+        EXPECT_FALSE(r.screen<MainMenuScreen>().object().activeSelf());
+        EXPECT_TRUE(r.screen<GameplayScreen>().object().activeSelf());
+
+        r.world.StepSeconds(4.1);
+        ASSERT_EQ(r.round().roundState(), GameManager::RoundState::Go);
+        EXPECT_EQ(RoundJournal(), (Journal{"Red start (Prepare, countdown hidden)",
+                                           "Blue start (Prepare, countdown hidden)"}));
+        r.Score("Blue", 10);
+        r.world.Step();
+        const SceneObject* blue = &r.fighter("Blue").object();
+        EXPECT_EQ(r.world.engine().FindFirst<CameraFollow>()->Target(), blue);
+        EXPECT_EQ(r.world.engine().FindFirst<NavigationManager>()->_player.get(), blue);
+
+        auto* hammer = dynamic_cast<MeleeWeapon*>(r.fighter("Red")._characterWeapon.get());
+        ASSERT_NE(hammer, nullptr);
+        hammer->AddDamageReceiver(r.levels().currentLevel()->_props.front().get());
+        hammer->Attack();
+        const double struck = r.world.engine().time().time();
+        r.world.Step();
+        ASSERT_EQ(r.round().roundState(), GameManager::RoundState::End);
+        EXPECT_TRUE(r.round().levelCompleted());
+        const double seconds = r.round().roundSeconds();
+        EXPECT_NEAR(seconds, struck - (loaded + 4.0), test::TestWorld::kFrame + 1e-9);
+        const std::vector<GameManager::FighterResult> results = r.round().Results();
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(results[0].fighter->object().name(), "Red");
+        EXPECT_EQ(results[0].props, 1);
+        EXPECT_EQ(results[0].score, 5.0f);
+        EXPECT_EQ(results[1].fighter->object().name(), "Blue");
+        EXPECT_EQ(results[1].props, 0);
+        EXPECT_EQ(results[1].score, 10.0f);
+        EXPECT_EQ(r.round().Winner(), &r.fighter("Blue"));
+        EXPECT_FALSE(r.round().won());
+
+        // No popup where the player's round shows one; the scene comes again after the delay, with
+        // the next level.
+        const GameManager* decided = &r.round();
+        r.world.StepSeconds(2.9);
+        ASSERT_EQ(GameManager::Instance(), decided);
+        EXPECT_EQ(r.round().roundSeconds(), seconds);
+        EXPECT_EQ(r.screen<CountingWinPopup>().shows, 0);
+        EXPECT_EQ(r.screen<CountingLosePopup>().shows, 0);
+        r.world.StepSeconds(0.2);
+        ASSERT_NE(GameManager::Instance(), nullptr);
+        EXPECT_NE(GameManager::Instance(), decided);
+        EXPECT_EQ(r.activeLevel(), c.next);
+        for (const char* key : {GameKeys::CURRENT_LEVEL, GameKeys::FAKE_CURRENT_LEVEL,
+                                GameKeys::FIRST_LOAD, GameKeys::COINS})
+            EXPECT_FALSE(r.world.engine().prefs().HasKey(key)) << key;
+    }
 }
 
 }  // namespace
