@@ -50,7 +50,7 @@
 #include "ai/Ai.h"
 #include "arena/DropableCoin.h"
 #include "game/RegisterGameTypes.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
 #include "platform/navigation/NavCrowd.h"
@@ -282,7 +282,7 @@ public:
 
         StaticState::ResetAll();
         engine_ = std::make_unique<Engine>(Engine::Config{AssetRoot()});
-        engine_->sound().LoadClips(AssetRoot() / "sounds");
+        SoundOf(*engine_).LoadClips(AssetRoot() / "sounds");
         if (beforeLoad) beforeLoad(*engine_);
         engine_->LoadScene(scene);
         engine_->Frame(kFrame);

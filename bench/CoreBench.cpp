@@ -1,4 +1,4 @@
-// Engine core figures: tick pass, routine resumes, pool vs copy, scene loading.
+// Engine core figures: tick pass, routine resumes, delayed calls, pool vs copy, scene loading.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -87,6 +87,32 @@ void RoutineResume(benchmark::State& state) {
     state.SetLabel("goal <= 40 ns per resume");
 }
 BENCHMARK(RoutineResume)->Arg(10000);
+
+class Pinger : public Component {
+public:
+    std::uint64_t pings = 0;
+    void Ping() { ++pings; }
+    static void Reflect(TypeBuilder<Pinger>& t) { t.Operation("Ping", &Pinger::Ping); }
+};
+
+// A frame in which many delayed calls fall due at once, scheduled out of due order (a wave of
+// breaks each starting its own timer): scheduling them plus the frame that runs them all.
+void DelayedCallsDueInOneFrame(benchmark::State& state) {
+    TypeRegistry::Global().Register<Pinger>("BenchPinger");
+    Engine engine;
+    auto& pinger = engine.CreateObject("Pinger").AddComponent<Pinger>();
+    engine.Frame(1.0 / 60.0);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) pinger.Invoke("Ping", (i * 7 % 16) * 0.001);
+        engine.Frame(1.0 / 60.0);
+    }
+    if (pinger.pings != static_cast<std::uint64_t>(n) * state.iterations())
+        state.SkipWithError("not every call ran in its frame");
+    state.counters["per_call"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(DelayedCallsDueInOneFrame)->Arg(100)->Arg(5000);
 
 // A template of five objects: a root with four children, each with a component.
 SceneObject& FiveObjectTemplate(Engine& engine) {

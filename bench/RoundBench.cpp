@@ -25,7 +25,7 @@
 #include "game/HeadlessUi.h"
 #include "game/RegisterGameTypes.h"
 #include "persistence/Loading.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/StaticState.h"
@@ -59,7 +59,7 @@ public:
         Random::Global().Seed(3);
         engine_ = std::make_unique<Engine>();
         InstallHeadlessUi(*engine_);
-        engine_->sound().LoadClips(engine_->assetRoot() / "sounds");
+        SoundOf(*engine_).LoadClips(engine_->assetRoot() / "sounds");
         engine_->OnSceneActivated.Subscribe([this](const std::string&) { ++activations_; });
         engine_->LoadScene("Loading");
     }

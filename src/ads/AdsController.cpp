@@ -6,7 +6,7 @@
 #include "ads/FakeAdsPanel.h"
 #include "persistence/StaticData.h"
 #include "platform/ads/AdServiceSystem.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
@@ -474,13 +474,13 @@ void AdsController::SetIsShowing(bool value) {
     PlatformServices* services = engine->GetSystem<PlatformServices>();
     if (services) services->SetPaused(PauseReason::AdPlaceholder, value);
     if (value) {
-        engine->sound().PauseAll();
-        engine->sound().SetListenerVolume(0.0f);
+        SoundOf(*engine).PauseAll();
+        SoundOf(*engine).SetListenerVolume(0.0f);
         engine->time().SetTimeScale(0.0f);
     } else {
-        engine->sound().SetListenerVolume(1.0f);
+        SoundOf(*engine).SetListenerVolume(1.0f);
         if (services && !services->gameShown()) return;
-        engine->sound().ResumeAll();
+        SoundOf(*engine).ResumeAll();
         engine->time().SetTimeScale(1.0f);
     }
 }

@@ -9,7 +9,7 @@
 #include "localization/LanguageCodes.h"
 #include "platform/ads/AdServiceSystem.h"
 #include "platform/audio/ClipLoader.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -111,12 +111,12 @@ bool FullScreenAdUp(const Engine& engine) {
 }
 
 void LoadSounds(Engine& engine) {
-    const ClipLoadReport report = engine.sound().LoadClips(engine.assetRoot() / "sounds");
+    const ClipLoadReport report = SoundOf(engine).LoadClips(engine.assetRoot() / "sounds");
     for (const std::string& error : report.errors) log::Error("{}", error);
 }
 
 void LoadSounds(Engine& engine, ClipLoader& clips) {
-    const ClipLoadReport report = clips.InstallInto(engine.sound());
+    const ClipLoadReport report = clips.InstallInto(SoundOf(engine));
     for (const std::string& error : report.errors) log::Error("{}", error);
 }
 

@@ -37,7 +37,7 @@
 #include "app/WebPage.h"
 #include "platform/ads/AdServiceSystem.h"
 #include "platform/audio/ClipLoader.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -222,7 +222,7 @@ WindowedGame::~WindowedGame() = default;
 
 // The rest of start-up, once the workers are done: sound, ImGui on the fonts, the first scene.
 void WindowedGame::State::BeginPlay() {
-    if (options.screenshot.empty()) engine->SetSound(std::make_unique<SoundManager>());
+    if (options.screenshot.empty()) SetSound(*engine, std::make_unique<SoundManager>());
     LoadSounds(*engine, *clips);
     fonts.emplace(fontsMade.get());  // outlives the ImGui context made on it
     imgui.emplace(*window, *fonts->atlas);

@@ -1,7 +1,7 @@
 #include "arena/Barrel.h"
 
 #include "arena/Prop.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -49,7 +49,7 @@ void Barrel::CreateAoe() {
     }
     PlayParams params;
     params.volume = 1.0f;
-    engine().sound().Play(_destroySound, params);
+    SoundOf(engine()).Play(_destroySound, params);
 }
 
 }  // namespace ps

@@ -4,7 +4,7 @@
 #include "arena/ObjectPooler.h"
 #include "markers/NavigationManager.h"
 #include "platform/audio/SoundFollower.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
@@ -121,7 +121,7 @@ void Prop::PlaySound() {
     params.maxDistance = kSoundMaxDistance;
     const SoundId id = SoundFollower::Of(engine()).PlayOn(object(), _destroySound, params);
     // The manager's rolloff is linear already; the distance is set on the playing sound.
-    if (id != kNoSound) engine().sound().SetMaxDistance(id, kSoundMaxDistance);
+    if (id != kNoSound) SoundOf(engine()).SetMaxDistance(id, kSoundMaxDistance);
 }
 
 }  // namespace ps

@@ -1,7 +1,7 @@
 #include "fighters/CharacterSounds.h"
 
 #include "platform/audio/SoundFollower.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/scene/Engine.h"
 
 namespace ps {
@@ -17,7 +17,7 @@ void CharacterSounds::Reflect(TypeBuilder<CharacterSounds>& t) {
 }
 
 void CharacterSounds::Tornado(bool on) {
-    SoundManager& sound = engine().sound();
+    SoundManager& sound = SoundOf(engine());
     const bool playing = sound.IsPlaying(_tornadoId);
     if (on) {
         if (playing) return;
@@ -36,7 +36,7 @@ void CharacterSounds::Tornado(bool on) {
 }
 
 void CharacterSounds::FootSteps(bool on) {
-    SoundManager& sound = engine().sound();
+    SoundManager& sound = SoundOf(engine());
     const bool playing = sound.IsPlaying(_footstepsId);
     if (on && !playing) {
         _footstepsId = sound.Play(_footsteps, PlayParams{.volume = 1.0f});

@@ -1,6 +1,6 @@
 #include "fighters/UnltimateIndicator.h"
 
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/scene/Engine.h"
 
 namespace ps {
@@ -29,7 +29,7 @@ void UnltimateIndicator::UpdateSize(float value, bool completeEvent) {
         _chargeComplete->Play();
     }
     if (_indicator) _indicator->SetActive(false);
-    engine().sound().Play(_completeChargeSound, PlayParams{.volume = 1.0f, .category = SoundCategory::Sound});
+    SoundOf(engine()).Play(_completeChargeSound, PlayParams{.volume = 1.0f, .category = SoundCategory::Sound});
 }
 
 void UnltimateIndicator::ResetIndicator() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 
 namespace ps {
 

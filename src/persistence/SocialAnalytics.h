@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 #include "platform/services/EventLog.h"
 
 namespace ps {

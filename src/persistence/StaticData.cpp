@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "persistence/GameKeys.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
 #include "platform/prefs/PrefsStore.h"
@@ -93,7 +93,7 @@ void StaticData::Init() {
     _vibrationEnabled = ReadInt(GameKeys::VIBRATION, 1) == 1;
     _adsDisabled = ReadInt(GameKeys::ADS_DISABLED, 0) == 1;
     if (Engine* engine = Engine::Current())
-        engine->sound().SetGlobalSoundsVolume(_soundsEnabled ? 1.0f : 0.0f);
+        SoundOf(*engine).SetGlobalSoundsVolume(_soundsEnabled ? 1.0f : 0.0f);
     _inited = true;
 }
 
@@ -200,9 +200,9 @@ void StaticData::SetSound() {
     StoreUnsaved();
     if (Engine* engine = Engine::Current()) {
         const float volume = _soundsEnabled ? 1.0f : 0.0f;
-        engine->sound().SetGlobalSoundsVolume(volume);
-        engine->sound().SetGlobalUISoundsVolume(volume);
-        engine->sound().SetGlobalMusicVolume(volume);
+        SoundOf(*engine).SetGlobalSoundsVolume(volume);
+        SoundOf(*engine).SetGlobalUISoundsVolume(volume);
+        SoundOf(*engine).SetGlobalMusicVolume(volume);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "markers/NavigationManager.h"
 #include "persistence/Loading.h"
 #include "persistence/StaticData.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
 #include "platform/scene/Engine.h"
@@ -302,7 +302,7 @@ void GameManager::OnWin() {
             effect->SetLooping(true);
             effect->Play();
         }
-    for (const std::string& clip : _winSounds) engine().sound().Play(clip);
+    for (const std::string& clip : _winSounds) SoundOf(engine()).Play(clip);
     if (CameraFollow* camera = _cameraFollow.get()) camera->WinAnim();
     _prevLevel = _currentLevel;
     SetNextLevel();
@@ -312,7 +312,7 @@ void GameManager::OnWin() {
 void GameManager::OnLose() {
     _prevLevel = _currentLevel;
     StartRoutine(ShowFinalPopup(false));
-    for (const std::string& clip : _loseSounds) engine().sound().Play(clip);
+    for (const std::string& clip : _loseSounds) SoundOf(engine()).Play(clip);
 }
 
 Routine GameManager::ShowFinalPopup(bool win) {

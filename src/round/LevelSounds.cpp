@@ -1,6 +1,6 @@
 #include "round/LevelSounds.h"
 
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/scene/Engine.h"
 
 namespace ps {
@@ -13,11 +13,11 @@ void LevelSounds::Reflect(TypeBuilder<LevelSounds>& t) {
 }
 
 void LevelSounds::PlayWinSound() {
-    if (!_winSounds.empty()) engine().sound().Play(_winSounds);
+    if (!_winSounds.empty()) SoundOf(engine()).Play(_winSounds);
 }
 
 void LevelSounds::PlayParticlesSound() {
-    if (!_particlesSounds.empty()) engine().sound().Play(_particlesSounds);
+    if (!_particlesSounds.empty()) SoundOf(engine()).Play(_particlesSounds);
 }
 
 }  // namespace ps

@@ -1,6 +1,6 @@
 #include "ui/ClickController.h"
 
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
 
@@ -27,7 +27,7 @@ void ClickController::onCreate() {
 
 void ClickController::PlaySound() {
     if (_clickSound.empty()) return;
-    engine().sound().Play(_clickSound,
+    SoundOf(engine()).Play(_clickSound,
                           PlayParams{.volume = 1.0f, .loop = false, .category = SoundCategory::UI});
 }
 

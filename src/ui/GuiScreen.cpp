@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/tween/TweenService.h"
@@ -27,7 +27,7 @@ void GuiScreen::OnShow() {
         _canvasGroup->catchesInput = true;
     }
     if (!_appearSound.empty())
-        engine().sound().Play(
+        SoundOf(engine()).Play(
             _appearSound, PlayParams{.volume = 1.0f, .loop = false, .category = SoundCategory::UI});
 }
 

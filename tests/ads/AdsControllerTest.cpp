@@ -2,7 +2,7 @@
 // of ads and life across scene loads, on the local ad service.
 #include "ads/AdsTestSupport.h"
 #include "platform/audio/AudioTestSupport.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/prefs/PrefsStore.h"
 #include "support/LogCapture.h"
 
@@ -99,7 +99,7 @@ TEST(AdsControllerTest, TheRuleTableTurnsCountedEventsIntoInterstitials) {
 TEST(AdsControllerTest, DebugModeOpensThePlaceholderAndPausesTimeAndSoundUntilClosed) {
     AdsWorld w;
     w.Start({{"_isDebug", true}}, {{"_isDebug", true}});
-    SoundManager& sound = w.world.engine().sound();
+    SoundManager& sound = SoundOf(w.world.engine());
     sound.AddClip(test::ToneClip("hum", 30.0f));
     const SoundId hum = sound.Play("hum");
     w.controller().Show(0.0f);
@@ -307,7 +307,7 @@ TEST(AdsControllerTest, ThePlaceholderAndTheInterstitialEachHoldTheGamesPause) {
         w.world.LoadScene("Game", AdsWorld::GameScene());
         w.world.StepSeconds(1.2);
         ASSERT_TRUE(PlatformServices::Of(w.world.engine()).social().IsInitialized());
-        SoundManager& sound = w.world.engine().sound();
+        SoundManager& sound = SoundOf(w.world.engine());
         sound.AddClip(test::ToneClip("hum", 60.0f));
         const SoundId hum = sound.Play("hum");
         const auto scale = [&] { return w.world.engine().time().timeScale(); };

@@ -10,7 +10,7 @@
 #include "ai/ChaseState.h"
 #include "arena/Prop.h"
 #include "game/RegisterGameTypes.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "support/TestWorld.h"
 
@@ -23,7 +23,7 @@ public:
         std::filesystem::copy(PROPSTORM_ASSET_DIR, world.assets().path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
-        world.engine().sound().LoadClips(world.assets().path() / "sounds");
+        SoundOf(world.engine()).LoadClips(world.assets().path() / "sounds");
     }
 
     // Loads the arena with `entries` (scene object entries, comma separated) after the floor.

@@ -13,7 +13,7 @@
 #include "arena/Prop.h"
 #include "contracts/IDamageReceiver.h"
 #include "game/RegisterGameTypes.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "support/TestWorld.h"
 
 namespace ps::test {
@@ -45,7 +45,7 @@ public:
             {"id": "idle", "name": "Idle", "components": [{"type": "MeshRenderer", "mesh": "Cylinder"}]},
             {"id": "pickup", "name": "Pickup", "active": false}]})");
         world.assets().Write("prefabs/Fx.json", R"({"name": "Fx"})");
-        world.engine().sound().LoadClips(std::filesystem::path(PROPSTORM_ASSET_DIR) / "sounds");
+        SoundOf(world.engine()).LoadClips(std::filesystem::path(PROPSTORM_ASSET_DIR) / "sounds");
     }
 
     // The shared pool and the navigation manager, as the first objects of a scene.
@@ -91,7 +91,7 @@ public:
     std::vector<SoundInfo> Sounds() {
         std::vector<SoundInfo> out;
         for (SoundId id = 1; id < 512; ++id)
-            if (auto info = world.engine().sound().Find(id)) out.push_back(*info);
+            if (auto info = SoundOf(world.engine()).Find(id)) out.push_back(*info);
         return out;
     }
 

@@ -5,7 +5,7 @@
 #include "fighters/CharacterSounds.h"
 #include "fighters/FighterTestSupport.h"
 #include "platform/assets/AssetCache.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/input/Input.h"
 
 using namespace ps;
@@ -22,8 +22,8 @@ TEST(CharacterSounds, TornadoLoopStartsOnceAndStopsOnce) {
     }
     const std::int32_t id = sounds._tornadoId;
     ASSERT_NE(id, -1);
-    EXPECT_EQ(fw.world.engine().sound().ActiveCount(), 1);
-    auto info = fw.world.engine().sound().Find(id);
+    EXPECT_EQ(SoundOf(fw.world.engine()).ActiveCount(), 1);
+    auto info = SoundOf(fw.world.engine()).Find(id);
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->loop);
     EXPECT_EQ(info->maxDistance, 40.0f);
@@ -49,7 +49,7 @@ TEST(CharacterWeapon, HoldingSpaceFlipsTheTimeScaleEveryFrame) {
 
 TEST(CharacterConfig, ShippedConfigsLoadAndBadValuesAreRefused) {
     FighterWorld fw;
-    auto& cache = fw.world.engine().assets();
+    auto& cache = AssetCache::Of(fw.world.engine());
     auto player = cache.Load<CharacterConfig>("configs/PlayerConfig.json");
     ASSERT_TRUE(player) << player.error();
     EXPECT_NE(dynamic_cast<const PlayerConfig*>(player->get()), nullptr);

@@ -10,7 +10,7 @@
 #include "fighters/RegisterFighterTypes.h"
 #include "fighters/UltimateMeleeAttack.h"
 #include "game/RegisterGameTypes.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "support/TestWorld.h"
 
 namespace ps::test {
@@ -106,7 +106,7 @@ public:
         world.assets().Write("configs/TestFighterConfig.json", R"({"type": "AiConfig",
             "_moveSpeed": 6.5, "_rotateSpeed": 720, "_scorePerEnemy": 5, "_ultimatePerEnemy": 10,
             "_ultimateDuration": 5, "_animSpeedMultiplier": 1.0})");
-        world.engine().sound().LoadClips(world.assets().path() / "sounds");
+        SoundOf(world.engine()).LoadClips(world.assets().path() / "sounds");
     }
     TestWorld world;
 };

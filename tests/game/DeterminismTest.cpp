@@ -14,7 +14,7 @@
 #include "game/RegisterGameTypes.h"
 #include "persistence/GameKeys.h"
 #include "persistence/StaticData.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/StateHash.h"
@@ -42,7 +42,7 @@ public:
                                 nlohmann::json::parse(R"({"name": "Pool", "components": [{"type": "ObjectPooler",
                                    "itemsToPool": [{"objectToPool": {"prefab": "Coin"}, "amountToPool": 24}]}]})"));
         world.assets().Write("scenes/GameWithPool.json", scene.dump());
-        world.engine().sound().LoadClips(world.assets().path() / "sounds");
+        SoundOf(world.engine()).LoadClips(world.assets().path() / "sounds");
         Ui::Install(world.engine());
     }
 

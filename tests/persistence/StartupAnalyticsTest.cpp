@@ -11,7 +11,7 @@
 #include "persistence/SocialAnalytics.h"
 #include "persistence/StartupTestSupport.h"
 #include "persistence/StaticData.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "support/LogCapture.h"
 
 using namespace ps;
@@ -111,14 +111,14 @@ TEST_F(StartupAnalyticsTest, ASecondCopyDisappearsAndTheFirstStaysTheInstance) {
 
 TEST_F(StartupAnalyticsTest, AHiddenWindowStopsGameTimeAndSoundUntilItIsShownAgain) {
     Start({});
-    engine().sound().LoadClips(world.assets().path() / "sounds");
-    const SoundId music = engine().sound().Play("click", {.loop = true});
+    SoundOf(engine()).LoadClips(world.assets().path() / "sounds");
+    const SoundId music = SoundOf(engine()).Play("click", {.loop = true});
     engine().time().SetTimeScale(0.5f);
 
     services->SetGameShown(false);
     world.Step();
     EXPECT_EQ(engine().time().timeScale(), 0.0f);
-    EXPECT_TRUE(engine().sound().Find(music)->paused);
+    EXPECT_TRUE(SoundOf(engine()).Find(music)->paused);
     const double frozen = engine().time().time();
     world.Step(10);
     EXPECT_EQ(engine().time().time(), frozen);
@@ -127,7 +127,7 @@ TEST_F(StartupAnalyticsTest, AHiddenWindowStopsGameTimeAndSoundUntilItIsShownAga
     services->SetGameShown(true);
     world.Step();
     EXPECT_EQ(engine().time().timeScale(), 1.0f);  // whatever it was before
-    EXPECT_FALSE(engine().sound().Find(music)->paused);
+    EXPECT_FALSE(SoundOf(engine()).Find(music)->paused);
 }
 
 TEST_F(StartupAnalyticsTest, AWindowHiddenBeforeTheSdkStartsStandsStillOnceItHasStarted) {

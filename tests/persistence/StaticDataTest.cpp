@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "persistence/GameKeys.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/prefs/FaultyVfs.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
@@ -34,7 +34,7 @@ class StaticDataTest : public ::testing::Test {
 protected:
     test::TestWorld world;
     PrefsStore& prefs = world.engine().prefs();
-    SoundManager& sound = world.engine().sound();
+    SoundManager& sound = SoundOf(world.engine());
 };
 
 TEST_F(StaticDataTest, FreshInstallationReadsTheDefaults) {

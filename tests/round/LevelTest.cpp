@@ -8,7 +8,7 @@
 #include "contracts/IChaseTargets.h"
 #include "game/RegisterGameTypes.h"
 #include "persistence/GameKeys.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/prefs/PrefsStore.h"
 #include "round/Kostil.h"
 #include "round/Level.h"
@@ -65,7 +65,7 @@ protected:
         world.reset();
         world = std::make_unique<test::TestWorld>();
         world->assets().Write("prefabs/Fx.json", R"({"name": "Fx"})");
-        world->engine().sound().LoadClips(std::filesystem::path(PROPSTORM_ASSET_DIR) / "sounds");
+        SoundOf(world->engine()).LoadClips(std::filesystem::path(PROPSTORM_ASSET_DIR) / "sounds");
     }
 
     // A prop without loot; a barrel when asked.

@@ -11,7 +11,7 @@
 #include "arena/LootContainer.h"
 #include "arena/Prop.h"
 #include "game/RegisterGameTypes.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "round/Level.h"
@@ -31,7 +31,7 @@ protected:
         std::filesystem::copy(PROPSTORM_ASSET_DIR, world.assets().path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
-        world.engine().sound().LoadClips(world.assets().path() / "sounds");
+        SoundOf(world.engine()).LoadClips(world.assets().path() / "sounds");
     }
     test::TestWorld world;
 };
@@ -83,7 +83,7 @@ TEST_F(ShippedLevelsTest, EveryLevelLoadsAndCountsThePropsItLists) {
             EXPECT_TRUE(p->_lootContainer->_coinPrefab);
             EXPECT_FALSE(p->_destroyEffects.empty());
             for (const Ref<SceneObject>& effect : p->_destroyEffects) EXPECT_TRUE(effect);
-            EXPECT_NE(world.engine().sound().FindClip(p->_destroySound), nullptr);
+            EXPECT_NE(SoundOf(world.engine()).FindClip(p->_destroySound), nullptr);
         }
         // The floor at height 0, and the spawn points the fighters start from.
         SceneObject* floor = root.FindChild("Floor");

@@ -10,7 +10,7 @@
 
 #include "game/RegisterGameTypes.h"
 #include "platform/audio/AudioTestSupport.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/core/Device.h"
 #include "platform/tween/TweenService.h"
 #include "platform/ui/Label.h"
@@ -41,7 +41,7 @@ protected:
     }
     ~ScreenTest() override { Device::Reset(); }
 
-    SoundManager& sound() { return world.engine().sound(); }
+    SoundManager& sound() { return SoundOf(world.engine()); }
     // Clip names of every UI sound still known to the manager, in start order.
     std::vector<std::string> UiSounds() {
         std::vector<std::string> out;

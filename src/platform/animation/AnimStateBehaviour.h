@@ -1,9 +1,10 @@
 // State behaviours: small game objects attached by name to animator states (the controller lists
 // the names) and told when their state is entered. Not components: an AnimatorComponent creates
 // one instance per listed name per state when it binds its controller, and owns them.
-// Life cycle: factories are registered at start-up (main thread); behaviours live as long as the
-// binding of their animator. Threading: main thread only; the hook runs inside the animator's
-// update (AnimationSystem, frame phase 6) and may set parameters or disable the animator.
+// Life cycle: factories are registered at start-up (main thread; the table is never reset, like
+// the type registry); behaviours live as long as the binding of their animator. Threading: main
+// thread only; the hook runs inside the animator's update (AnimationSystem, frame phase 6) and
+// may set parameters or disable the animator.
 #pragma once
 
 #include "platform/animation/AnimatorListener.h"

@@ -14,7 +14,9 @@ namespace ps {
 namespace {
 
 std::uint64_t NextSerial() {
-    static std::uint64_t next = 0;  // creation order across the process; main thread only
+    // Creation order across the process; main thread only. Never reset: only the order of two
+    // animators matters (the animation system updates them by it), never the number.
+    static std::uint64_t next = 0;
     return ++next;
 }
 

@@ -6,7 +6,12 @@
 
 namespace ps {
 
-AssetCache& AssetCache::Current() { return Engine::Current()->assets(); }
+AssetCache& AssetCache::Of(Engine& engine) {
+    if (auto* cache = engine.GetSystem<AssetCache>()) return *cache;
+    return engine.AddSystem<AssetCache>(engine.assetRoot());
+}
+
+AssetCache& AssetCache::Current() { return Of(*Engine::Current()); }
 
 tl::expected<Json, std::string> AssetCache::ReadAsset(const std::string& path) const {
     if (path.empty() || path.find("..") != std::string::npos || path.front() == '/')

@@ -1,6 +1,7 @@
 // AssetCache: configuration assets (JSON under assets/) loaded once and shared. Keyed by type
-// and path; a failed load is not cached, so a fixed file loads on the next try. The cache of the
-// running engine is AssetCache::Current(). Main thread only.
+// and path; a failed load is not cached, so a fixed file loads on the next try. Each engine keeps
+// one among its frame systems (it takes part in no phase), made on first use by Of(engine) over
+// the engine's asset root; the running engine's is AssetCache::Current(). Main thread only.
 #pragma once
 
 #include <filesystem>
@@ -12,13 +13,15 @@
 #include <tl/expected.hpp>
 
 #include "platform/registry/FieldInfo.h"
+#include "platform/scene/FrameSystem.h"
 
 namespace ps {
 
-class AssetCache {
+class AssetCache final : public FrameSystem {
 public:
     explicit AssetCache(std::filesystem::path root) : root_(std::move(root)) {}
 
+    static AssetCache& Of(Engine& engine);
     // The cache of the running engine.
     static AssetCache& Current();
 

@@ -1,6 +1,7 @@
 #include "platform/audio/SoundFollower.h"
 
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ SoundFollower& SoundFollower::Of(Engine& engine) {
 SoundId SoundFollower::PlayOn(SceneObject& object, const std::string& clip, PlayParams params) {
     if (!object.activeInHierarchy() || object.IsDestroyed()) return kNoSound;
     params.position = object.position();
-    const SoundId id = engine_.sound().Play(clip, params);
+    const SoundId id = SoundOf(engine_).Play(clip, params);
     if (id != kNoSound) follows_.push_back({id, Ref<SceneObject>(&object), params.loop});
     return id;
 }
@@ -37,7 +38,7 @@ SceneObject* SoundFollower::Target(SoundId id) const {
 }
 
 void SoundFollower::OnFreed(SceneObject& object) {
-    SoundManager& sound = engine_.sound();
+    SoundManager& sound = SoundOf(engine_);
     std::erase_if(follows_, [&](const Follow& f) {
         if (f.object != &object) return false;
         sound.Stop(f.id);
@@ -61,7 +62,7 @@ AudioListener* SoundFollower::ActiveListener() const {
 }
 
 void SoundFollower::Render(Engine& engine) {
-    SoundManager& sound = engine.sound();
+    SoundManager& sound = SoundOf(engine);
     std::erase_if(follows_, [&](const Follow& f) {
         if (!sound.Find(f.id)) return true;  // finished or stopped elsewhere
         SceneObject* object = f.object.get();

@@ -1,6 +1,7 @@
 // Seedable random numbers that repeat bit for bit on every platform: a PCG32 engine with our own
 // distributions (the standard library's distributions differ between implementations).
 // One process-wide instance (Random::Global) serves game code; systems may own their own.
+// StaticState::ResetAll seeds the global one with 1 again.
 // Main thread only.
 #pragma once
 

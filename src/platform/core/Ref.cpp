@@ -1,9 +1,5 @@
 #include "platform/core/Ref.h"
 
-#include "platform/core/Log.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/SceneObject.h"
-
 namespace ps {
 
 // Slot 0 is the null slot: generation 0, never acquired, never released.
@@ -32,22 +28,6 @@ void RefTable::Release(RefSlot slot) {
 
 std::size_t RefTable::LiveCount() {
     return generations_.size() - 1 - free_.size();
-}
-
-RefSlot detail::SlotOf(const Component* component) {
-    return component ? component->refSlot() : RefSlot{};
-}
-
-RefSlot detail::SlotOf(const SceneObject* object) {
-    return object ? object->refSlot() : RefSlot{};
-}
-
-RefSlot detail::InterfaceSlotOf(const Component* component) {
-    if (!component) {
-        log::Error("a reference was taken to something that is not a component; it reads as empty");
-        return {};
-    }
-    return component->refSlot();
 }
 
 }  // namespace ps

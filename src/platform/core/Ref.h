@@ -53,7 +53,8 @@ concept SlotOwner = requires(const T& t) {
 };
 
 namespace detail {
-// Out of line, so that a Ref<Component> or Ref<SceneObject> works where the type is incomplete.
+// Out of line, so that a Ref<Component> or Ref<SceneObject> works where the type is incomplete;
+// defined with those types in platform/scene/Component.cpp.
 RefSlot SlotOf(const Component* component);
 RefSlot SlotOf(const SceneObject* object);
 // The slot of an interface pointer whose object is a component (cross-cast, taken once); the

@@ -45,7 +45,8 @@ public:
 
     std::size_t threadCount() const { return threadCount_; }
 
-    // The program's pool (kSharedThreads threads), for jobs of any subsystem.
+    // The program's pool (kSharedThreads threads), for jobs of any subsystem. Never reset: it
+    // keeps no state between jobs, and its threads outlive every engine.
     static WorkerPool& Shared();
 
 private:

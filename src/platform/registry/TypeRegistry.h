@@ -52,6 +52,7 @@ class TypeBuilder;
 class TypeRegistry {
 public:
     // The process-wide registry, filled at start-up by each subsystem's registration function.
+    // Never reset: it holds only what registration adds, and registering again is a no-op.
     static TypeRegistry& Global();
 
     // Registers T under a name; registering the same type again returns the existing entry.
@@ -157,7 +158,7 @@ const TypeInfo& TypeRegistry::Register(std::string name) {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
-    info->tickHooks = Component::TickHooksOf<T>();
+    info->tickHooks = T::template TickHooksOf<T>();  // Component is only declared here
     TypeBuilder<T> builder(*info);
     T::Reflect(builder);
     return Add(std::move(info));

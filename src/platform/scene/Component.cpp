@@ -6,6 +6,22 @@
 
 namespace ps {
 
+RefSlot detail::SlotOf(const Component* component) {
+    return component ? component->refSlot() : RefSlot{};
+}
+
+RefSlot detail::SlotOf(const SceneObject* object) {
+    return object ? object->refSlot() : RefSlot{};
+}
+
+RefSlot detail::InterfaceSlotOf(const Component* component) {
+    if (!component) {
+        log::Error("a reference was taken to something that is not a component; it reads as empty");
+        return {};
+    }
+    return component->refSlot();
+}
+
 Engine& Component::engine() const { return object_->engine(); }
 
 void Component::SetEnabled(bool enabled) { engine().lifecycle().SetEnabled(*this, enabled); }

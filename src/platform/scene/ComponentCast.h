@@ -24,7 +24,7 @@ namespace ps {
 
 namespace detail {
 
-// Answers of one target type, by most-derived type.
+// Answers of one target type, by most-derived type: facts about types, so never reset.
 struct CastMemo {
     static constexpr std::size_t kSize = 256;  // power of two; more types than the game has
     static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;

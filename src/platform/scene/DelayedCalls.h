@@ -1,6 +1,6 @@
 // Delayed calls: run a component's registered operation by name after some game seconds.
 // Due calls run in the routines phase of the frame, earliest first (ties in the order they were
-// made); a call made during that phase runs in a later frame at the earliest. Calls survive the
+// made); a call made during a frame runs in a later frame at the earliest. Calls survive the
 // object's deactivation; destroying the component drops them, and a call whose component was
 // freed by any path (a scene unload included) never runs. Main thread only.
 #pragma once
@@ -27,7 +27,7 @@ public:
     void Cancel(const Component& target, std::string_view operation);
     void CancelAll(const Component& target);
     bool IsPending(const Component& target, std::string_view operation) const;
-    std::size_t PendingCount() const { return calls_.size(); }
+    std::size_t PendingCount() const { return waiting_.size() + fresh_.size(); }
 
     void RunDue();
 
@@ -40,8 +40,16 @@ private:
         std::uint64_t earliestFrame;
         std::uint64_t order;
     };
+    template <typename Match>
+    void Drop(Match match);
+
     const Time& time_;
-    std::vector<Call> calls_;
+    // Calls that may run from this frame on, a min-heap on (due time, order), so a frame pops
+    // what falls due instead of searching every call for each one it runs.
+    std::vector<Call> waiting_;
+    // Calls made since the frame's pass began (or since the last pass): they join the heap at
+    // the next pass, which keeps a call made during a pass, even one already due, for later.
+    std::vector<Call> fresh_;
     std::uint64_t nextOrder_ = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include <cassert>
 
-#include "platform/assets/AssetCache.h"
-#include "platform/audio/SoundManager.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/registry/TypeRegistry.h"
@@ -22,15 +20,18 @@ namespace {
 Engine* current = nullptr;
 }
 
+std::size_t detail::NextSystemSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
+
 Engine::Engine(Config config)
     : assetRoot_(config.assetRoot.empty() ? std::filesystem::path(PROPSTORM_ASSET_DIR)
                                           : config.assetRoot),
       activeScene_(std::make_unique<Scene>("Untitled", true)),
       persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad", true)),
       prefabs_(std::make_unique<PrefabLibrary>(*this)),
-      assets_(std::make_unique<AssetCache>(assetRoot_)),
       prefs_(PrefsStore::OpenInMemory()),
-      sound_(std::make_unique<SoundManager>(SoundManagerOptions{.forceSilent = true})),
       tweens_(std::make_unique<TweenService>()) {
     assert(!current && "one engine at a time");
     current = this;
@@ -40,10 +41,6 @@ Engine::Engine(Config config)
 
 void Engine::SetPrefs(std::unique_ptr<PrefsStore> prefs) {
     if (prefs) prefs_ = std::move(prefs);
-}
-
-void Engine::SetSound(std::unique_ptr<SoundManager> sound) {
-    if (sound) sound_ = std::move(sound);
 }
 
 Engine::~Engine() {
@@ -56,6 +53,7 @@ Engine::~Engine() {
     pendingAsync_.reset();
     routines_.StopAll();
     tweens_->KillAll(false);
+    systemBySlot_.clear();
     systems_.clear();
     activeScene_.reset();
     persistentScene_.reset();
@@ -108,12 +106,12 @@ void Engine::Frame(double realDelta) {
     tweens_->Update(time_.deltaTime(), time_.unscaledDeltaTime());
     ForEachSystem([&](FrameSystem& system) { system.AfterRoutines(*this); });
 
-    // 7. onLateTick, rendering, end-of-frame routines, deferred destroys.
+    // 7. onLateTick, rendering, end-of-frame routines, deferred destroys, then sound.
     lifecycle_.LateTickAll();
     ForEachSystem([&](FrameSystem& system) { system.Render(*this); });
     routines_.ResumeEndOfFrame();
     ProcessDestroys();
-    sound_->Update(time_.unscaledDeltaTime());
+    ForEachSystem([&](FrameSystem& system) { system.AfterDestroys(*this); });
 }
 
 // --- objects ---------------------------------------------------------------------------------

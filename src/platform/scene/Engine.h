@@ -1,8 +1,10 @@
 // Engine: the context every component lives in. It owns the scenes (the active one, the one of
 // objects that survive scene loads, and the holder of prefab templates), the clocks, routines,
-// delayed calls, the lifecycle and the frame systems, and runs one frame per Frame() call in the
-// order written in docs/frame.md. One engine exists at a time; static game code reaches it
-// through Engine::Current(). Main thread only, except where a member says otherwise.
+// delayed calls, the preferences, the tweens and the frame systems (sound and the asset cache
+// among them, made by their own folders: SoundOf(engine), AssetCache::Of(engine)), and runs one
+// frame per Frame() call in the order written in docs/frame.md. One engine exists at a time;
+// static game code reaches it through Engine::Current(). Main thread only, except where a member
+// says otherwise.
 #pragma once
 
 #include <filesystem>
@@ -25,13 +27,22 @@
 
 namespace ps {
 
-class AssetCache;
 class PrefabLibrary;
 class PrefsStore;
 class SceneLoadOperation;
-class SoundManager;
 class TweenService;
 class TypeRegistry;
+
+namespace detail {
+// A number per type asked for with GetSystem, handed out in the order first asked (process-wide,
+// main thread; never reset: it names types, not state).
+std::size_t NextSystemSlot();
+template <typename T>
+std::size_t SystemSlot() {
+    static const std::size_t slot = NextSystemSlot();
+    return slot;
+}
+}  // namespace detail
 
 struct InstantiateOptions {
     SceneObject* parent = nullptr;  // copies keep the original's local transform under it
@@ -51,7 +62,8 @@ public:
     Engine& operator=(const Engine&) = delete;
     ~Engine();
 
-    // The engine of the running game, or null.
+    // The engine of the running game, or null. Set and cleared by the engine itself, so it needs
+    // no reset.
     static Engine* Current();
 
     // Runs one frame that took realDelta seconds.
@@ -64,14 +76,11 @@ public:
     Lifecycle& lifecycle() { return lifecycle_; }
     TypeRegistry& types() const;
     PrefabLibrary& prefabs() { return *prefabs_; }
-    AssetCache& assets() { return *assets_; }
-    // Platform services. Until the program provides its own, the engine runs with preferences
-    // in memory and a silent sound manager (tests and tools need nothing else).
+    // Until the program provides its own, the engine keeps its preferences in memory (tests and
+    // tools need nothing else).
     PrefsStore& prefs() { return *prefs_; }
-    SoundManager& sound() { return *sound_; }
     TweenService& tweens() { return *tweens_; }
     void SetPrefs(std::unique_ptr<PrefsStore> prefs);
-    void SetSound(std::unique_ptr<SoundManager> sound);
     const std::filesystem::path& assetRoot() const { return assetRoot_; }
 
     template <typename T, typename... Args>
@@ -81,10 +90,19 @@ public:
         systems_.push_back(std::move(system));
         return ref;
     }
+    // The first system that is a T. Systems are never removed before the engine goes, so the
+    // answer is remembered per type: services looked up on every call (sound, assets) cost a load.
     template <typename T>
     T* GetSystem() const {
+        const std::size_t slot = detail::SystemSlot<T>();
+        if (slot < systemBySlot_.size() && systemBySlot_[slot])
+            return static_cast<T*>(systemBySlot_[slot]);
         for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                if (slot >= systemBySlot_.size()) systemBySlot_.resize(slot + 1);
+                systemBySlot_[slot] = t;
+                return t;
+            }
         return nullptr;
     }
 
@@ -188,9 +206,7 @@ private:
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistentScene_;
     std::unique_ptr<PrefabLibrary> prefabs_;
-    std::unique_ptr<AssetCache> assets_;
     std::unique_ptr<PrefsStore> prefs_;
-    std::unique_ptr<SoundManager> sound_;
     std::unique_ptr<TweenService> tweens_;
     // Systems may be added from inside a system's phase (the first particle system switched on
     // during a physics report adds its runner): walk by index, so the list may grow meanwhile;
@@ -200,6 +216,7 @@ private:
         for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
     }
     std::vector<std::unique_ptr<FrameSystem>> systems_;
+    mutable std::vector<void*> systemBySlot_;  // GetSystem's answers, by detail::SystemSlot<T>()
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::optional<std::string> pendingScene_;

@@ -5,6 +5,7 @@
 
 #include "platform/registry/JsonInput.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/PrefabLibrary.h"
 
 namespace ps {

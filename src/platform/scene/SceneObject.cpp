@@ -11,6 +11,7 @@ namespace ps {
 namespace {
 // Transform stamps: every change takes the next number, so the largest stamp along an object's
 // parent chain grows with every change of its world transform. Main thread only, like the scene.
+// Never reset: services compare stamps they have seen, and a clock that went back could repeat one.
 std::uint64_t NextTransformStamp() {
     static std::uint64_t clock = 0;
     return ++clock;

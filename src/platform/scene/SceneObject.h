@@ -170,3 +170,7 @@ T* Component::GetComponent() const {
 }
 
 }  // namespace ps
+
+// Fields of these types (layer masks, object and component references) read and write through
+// codecs that need the whole object, so every component header gets them here.
+#include "platform/scene/SceneFieldCodecs.h"

@@ -1,7 +1,7 @@
 #include "platform/services/PlatformServices.h"
 
 #include "platform/ads/AdServiceSystem.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 #include "platform/scene/Engine.h"
 
 namespace ps {
@@ -47,9 +47,9 @@ void PlatformServices::SetPaused(PauseReason reason, bool paused) {
     // Sound follows at the same point of the frame as the SDK's callback.
     state_->mailbox.Post([this, shown] {
         if (shown)
-            engine_.sound().ResumeAll();
+            SoundOf(engine_).ResumeAll();
         else
-            engine_.sound().PauseAll();
+            SoundOf(engine_).PauseAll();
     });
     state_->social->SetGameShown(shown);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/PointerHandlers.h"
 
 namespace ps {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/RectFrame.h"
 
 namespace ps {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/UiAlignment.h"
 
 namespace ps {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UiAlignment.h"

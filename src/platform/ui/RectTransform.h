@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/RectFrame.h"
 
 namespace ps {

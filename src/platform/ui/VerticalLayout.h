@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/registry/TypeRegistry.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/UiAlignment.h"
 
 namespace ps {

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/audio/SoundFollower.h"
+#include "platform/audio/SoundSystem.h"
 #include "support/TestWorld.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ protected:
         ASSERT_TRUE(sound().AddClip(Tone("hum", 0.5f)));
         ASSERT_TRUE(sound().AddClip(Tone("hit", 2.0f)));
     }
-    SoundManager& sound() { return world.engine().sound(); }
+    SoundManager& sound() { return SoundOf(world.engine()); }
     SoundFollower& follower() { return SoundFollower::Of(world.engine()); }
     test::TestWorld world;
 };

@@ -10,6 +10,26 @@ using ps::test::Recorder;
 
 namespace {
 
+// Operations that note their name; Meddle also cancels and schedules while the frame's pass runs.
+class Scheduler : public Component {
+public:
+    std::vector<std::string> ran;
+    void A() { ran.push_back("A"); }
+    void B() { ran.push_back("B"); }
+    void C() { ran.push_back("C"); }
+    void Meddle() {
+        ran.push_back("Meddle");
+        CancelInvoke("C");
+        Invoke("A", 0.0);
+    }
+    static void Reflect(TypeBuilder<Scheduler>& t) {
+        t.Operation("A", &Scheduler::A);
+        t.Operation("B", &Scheduler::B);
+        t.Operation("C", &Scheduler::C);
+        t.Operation("Meddle", &Scheduler::Meddle);
+    }
+};
+
 class DelayedCallTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -68,6 +88,33 @@ TEST_F(DelayedCallTest, ZeroDelayRunsInTheNextFrame) {
     EXPECT_EQ(Pings(), 0);
     world.Step();
     EXPECT_EQ(Pings(), 1);
+}
+
+TEST_F(DelayedCallTest, CallsDueInOneFrameRunEarliestFirstAndTiesInTheOrderMade) {
+    TypeRegistry::Global().Register<Scheduler>("TestScheduler");
+    auto& s = world.Add<Scheduler>("S");
+    // All fall due within the next frame (1/60 s), made out of due order.
+    s.Invoke("C", 0.010);
+    s.Invoke("A", 0.005);
+    s.Invoke("B", 0.005);
+    s.Invoke("A", 0.0);
+    s.Invoke("C", 0.0);
+    world.Step();
+    EXPECT_THAT(s.ran, testing::ElementsAre("A", "C", "A", "B", "C"));
+}
+
+TEST_F(DelayedCallTest, ARunningCallCancelsWhatWaitsAndWhatItMakesWaitsForTheNextFrame) {
+    TypeRegistry::Global().Register<Scheduler>("TestScheduler");
+    auto& s = world.Add<Scheduler>("S");
+    s.Invoke("Meddle", 0.0);
+    s.Invoke("C", 0.005);
+    s.Invoke("B", 0.010);
+    world.Step();
+    EXPECT_THAT(s.ran, testing::ElementsAre("Meddle", "B"));
+    EXPECT_TRUE(s.IsInvoking("A"));
+    world.Step();
+    EXPECT_THAT(s.ran, testing::ElementsAre("Meddle", "B", "A"));
+    EXPECT_EQ(world.engine().delayedCalls().PendingCount(), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "persistence/StartupTestSupport.h"
 #include "platform/ads/AdServiceSystem.h"
 #include "platform/ads/LocalAdService.h"
-#include "platform/audio/SoundManager.h"
+#include "platform/audio/SoundSystem.h"
 
 using namespace ps;
 
@@ -36,8 +36,8 @@ protected:
         world.LoadScene("Start", kStartScene);
         world.Step(2);  // the social SDK has started: its hide-game callback is in place
         ASSERT_TRUE(services->social().IsInitialized());
-        engine().sound().LoadClips(world.assets().path() / "sounds");
-        music = engine().sound().Play("click", {.loop = true});
+        SoundOf(engine()).LoadClips(world.assets().path() / "sounds");
+        music = SoundOf(engine()).Play("click", {.loop = true});
         ASSERT_NE(music, kNoSound);
     }
 
@@ -72,7 +72,7 @@ protected:
 
     bool Paused() {
         const bool scaleStopped = engine().time().timeScale() == 0.0f;
-        const bool soundStopped = engine().sound().Find(music)->paused;
+        const bool soundStopped = SoundOf(engine()).Find(music)->paused;
         EXPECT_EQ(scaleStopped, soundStopped) << "time and sound disagree";
         EXPECT_EQ(!services->gameShown(), scaleStopped);
         return scaleStopped;
