@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PROPSTORM_PACKAGES=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git python3
   libglm-dev libpcg-cpp-dev libxxhash-dev libexpected-dev libbackward-cpp-dev libdw-dev
   nlohmann-json3-dev libsqlite3-dev libspdlog-dev libfmt-dev libcli11-dev libpugixml-dev
   libbullet-dev librecast-dev libopenal-dev libtweeny-dev
