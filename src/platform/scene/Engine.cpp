@@ -44,12 +44,17 @@ void Engine::SetPrefs(std::unique_ptr<PrefsStore> prefs) {
 }
 
 Engine::~Engine() {
-    // Every component hears onDisabled / onDestroyed while the engine is still whole.
+    // Every component hears onDisabled / onDestroyed while the engine is still whole. Destroys
+    // still pending go first, as at the end of a frame, so that no tree is freed twice.
+    ProcessDestroys();
     for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
         const std::vector<SceneObject*> roots = scene->roots();
         for (SceneObject* root : roots) FreeTree(*root);
     }
-    ProcessDestroys();
+    // What those hooks destroyed meanwhile has gone with its scene.
+    destroyObjects_.clear();
+    destroyComponents_.clear();
+    lifecycle_.Compact();
     pendingAsync_.reset();
     routines_.StopAll();
     tweens_->KillAll(false);

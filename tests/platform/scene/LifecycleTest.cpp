@@ -132,6 +132,26 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(world.engine().activeScene().objectCount(), 0u);
 }
 
+// An engine that goes away with destroys still pending (a tool or test that ends mid-frame)
+// takes every object down once: what was queued must not be freed a second time.
+TEST_F(LifecycleTest, AnEngineFreedWithDestroysPendingEndsEachComponentOnce) {
+    auto engine = std::make_unique<Engine>();
+    SceneObject& root = engine->CreateObject("Doomed");
+    root.AddComponent<Recorder>().label = "d";
+    SceneObject& child = engine->CreateObject("Child", &root);
+    child.AddComponent<Recorder>().label = "c";
+    SceneObject& other = engine->CreateObject("Other");
+    Recorder& lone = other.AddComponent<Recorder>();
+    lone.label = "o";
+    engine->Frame(1.0 / 60.0);
+    lines().clear();
+    engine->Destroy(root);
+    engine->Destroy(lone);
+    engine.reset();
+    EXPECT_THAT(lines(), testing::UnorderedElementsAre("d.disabled", "d.destroyed", "c.disabled",
+                                                       "c.destroyed", "o.disabled", "o.destroyed"));
+}
+
 // A component whose hooks add, destroy and deactivate things around it.
 class Meddler : public Component {
 public:
