@@ -83,7 +83,7 @@ int RunLevel(Engine& engine, const Options& options) {
 int RunAutoplay(Engine& engine, const Options& options) {
     constexpr double kMaxRoundSeconds = 600.0;  // loading, countdown, round and popup together
     engine.LoadScene(options.scene);
-    Autopilot pilot;
+    Autopilot pilot(*options.autoplay);
     Ref<GameManager> watched;
     bool started = false, reported = false;
     double roundStart = 0.0, lastEnd = 0.0;
@@ -162,7 +162,7 @@ int RunHeadless(const Options& options) {
 
     engine.LoadScene(options.scene);
     std::optional<Autopilot> pilot;
-    if (options.autoplay) pilot.emplace();
+    if (options.autoplay) pilot.emplace(*options.autoplay);
     for (int frame = 0; frame < options.frames; ++frame) {
         if (pilot && !FullScreenAdUp(engine)) pilot->BeforeFrame(engine);
         engine.Frame(kFrameTime);

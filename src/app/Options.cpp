@@ -37,9 +37,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     cli.add_flag("--headless", options.headless, "Run without window or audio device");
     auto* frames = cli.add_option("--frames", options.frames, "Frames to run, then exit")
                        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
-    cli.add_flag("--autoplay", options.autoplay,
-                 "A built-in pilot plays: it drags the on-screen stick, fires the tornado and taps "
-                 "the buttons");
+    // A flag with an optional value: `--autoplay` alone is the skilled pilot.
+    std::string pilot;
+    auto* autoplay =
+        cli.add_option("--autoplay", pilot,
+                       "A built-in pilot plays: it drags the on-screen stick, fires the tornado and "
+                       "taps the buttons; KIND is skilled (the default) or novice")
+            ->expected(0, 1)
+            ->type_name("[KIND]")
+            ->check(CLI::Validator(
+                [](std::string& name) -> std::string {
+                    if (name.empty() || PilotKindNamed(name)) return {};
+                    return "'" + name + "' is not a pilot: choose skilled or novice";
+                },
+                ""));
     auto* rounds = cli.add_option("--rounds", options.rounds,
                                   "With --headless --autoplay: play this many rounds, print one line "
                                   "each, then exit")
@@ -81,6 +92,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     try {
         cli.parse(argc, argv);
         options.framesSet = frames->count() > 0;
+        if (autoplay->count() > 0)
+            options.autoplay = pilot.empty() ? PilotKind::Skilled : *PilotKindNamed(pilot);
         if (rounds->count() > 0 && !(options.autoplay && options.headless))
             throw CLI::ValidationError("--rounds", "needs --headless --autoplay");
         if (options.level > 0 && scene->count() == 0) options.scene = "Demo";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/Autopilot.h"
+
 namespace ps::app {
 
 struct Options {
@@ -22,7 +24,7 @@ struct Options {
     std::string screenshot;              // windowed: write the last frame here as PNG, then exit
     bool reportTiming = false;           // windowed: print the median frame time and peak RSS at exit
     bool uiSample = false;               // windowed: draw a hand-built UI over the scene
-    bool autoplay = false;               // the built-in pilot drives the player
+    std::optional<PilotKind> autoplay;   // the built-in pilot of this kind drives the player
     int rounds = 0;                      // headless autoplay: rounds to play, then exit [>= 1]
     int level = 0;                       // 1 or more: play that level of the arena (scene Demo)
 };

@@ -232,7 +232,7 @@ void WindowedGame::State::BeginPlay() {
     adOverlay.emplace(fonts->ui);
     ads = &engine->GetSystem<AdServiceSystem>()->service();
     input.emplace();
-    if (options.autoplay) pilot.emplace();
+    if (options.autoplay) pilot.emplace(*options.autoplay);
     renderer = std::make_unique<SceneRenderer>();
     Ui::Install(*engine);
     engine->LoadScene(options.scene);

@@ -112,7 +112,8 @@ struct View {
     };
     std::vector<Fighter> fighters;
 
-    explicit View(Engine& engine) {
+    // Without look-ahead a tornado counts only once it runs.
+    View(Engine& engine, bool lookAhead) {
         for (Prop* prop : engine.FindAll<Prop>()) {
             if (prop->IsDead()) continue;
             if (prop->object().GetComponent<Barrel>())
@@ -123,7 +124,8 @@ struct View {
         for (Ai* ai : engine.FindAll<Ai>()) {
             const UltimateAttack* ultimate = ai->_ultimate.get();
             const bool tornado =
-                ultimate && (ultimate->enabled() || ultimate->Charge() >= kTornadoSoon);
+                ultimate &&
+                (ultimate->enabled() || (lookAhead && ultimate->Charge() >= kTornadoSoon));
             Vec3 forward = Flat(ai->object().rotation() * Vec3(0, 0, 1));
             forward = glm::length(forward) > 0.0f ? glm::normalize(forward) : Vec3(0, 0, 1);
             fighters.push_back({ai->object().position(), forward, tornado});
@@ -200,10 +202,11 @@ bool ClearLine(PhysicsWorld& physics, LayerMask solid, const Vec3& from, const V
 }
 
 // The prop to go for: the cheapest of the few best-looking that the player can walk up to, or
-// `current` while it is nearly as good (a human does not dither between two).
+// `current` while it is nearly as good (a human does not dither between two). Without look-ahead
+// it neither gives way to a fighter on the way to a prop nor minds a barrel by it.
 template <typename IsBanned>
 Prop* ChooseTarget(const View& view, const NavMesh* mesh, PhysicsWorld& physics, LayerMask solid,
-                   const Vec3& at, bool tornado, Prop* current, IsBanned banned) {
+                   const Vec3& at, bool tornado, bool lookAhead, Prop* current, IsBanned banned) {
     struct Candidate {
         Prop* prop;
         float cost;
@@ -217,7 +220,7 @@ Prop* ChooseTarget(const View& view, const NavMesh* mesh, PhysicsWorld& physics,
         const Vec3 p = prop->object().position();
         float c = distance - (tornado ? kTornadoClusterWeight : kClusterWeight) *
                                  static_cast<float>(view.PropsWithin(p, kClusterRadius, prop));
-        if (!tornado)
+        if (!tornado && lookAhead)
             for (const View::Fighter& f : view.fighters)
                 if (FlatDistance(f.at, p) < distance * kSpeedRatio) {
                     c += kRivalPenalty;
@@ -233,7 +236,7 @@ Prop* ChooseTarget(const View& view, const NavMesh* mesh, PhysicsWorld& physics,
         // Struck from this side, would the hammer set a barrel off too?
         Vec3 facing = Flat(p - at);
         facing = glm::length(facing) > 0.01f ? glm::normalize(facing) : Vec3(0, 0, 1);
-        if (view.BarrelAhead(p - facing * kStrikeStand, facing)) continue;
+        if (lookAhead && view.BarrelAhead(p - facing * kStrikeStand, facing)) continue;
         candidates.push_back({prop, cost(prop, FlatDistance(at, p)), candidates.size()});
     }
     const std::size_t checks = std::min(kPathChecks, candidates.size());
@@ -269,18 +272,41 @@ Prop* ChooseTarget(const View& view, const NavMesh* mesh, PhysicsWorld& physics,
 
 }  // namespace
 
-Autopilot::Autopilot()
-    : Autopilot(static_cast<std::uint64_t>(Random::Global().NextU32()) << 32 | 0x9e3779b9u,
-                Handicap{}) {}
+std::optional<PilotKind> PilotKindNamed(std::string_view name) {
+    if (name == "skilled") return PilotKind::Skilled;
+    if (name == "novice") return PilotKind::Novice;
+    return std::nullopt;
+}
 
-// The handicap is the caller's, not a file's; still, keep it to what the pilot can use.
-Autopilot::Autopilot(std::uint64_t seed, Handicap handicap) : handicap_(handicap), random_(seed) {
-    handicap_.reactionMinFrames = std::clamp(handicap_.reactionMinFrames, 1, kMaxReactionFrames);
-    handicap_.reactionMaxFrames =
-        std::clamp(handicap_.reactionMaxFrames, handicap_.reactionMinFrames, kMaxReactionFrames);
-    if (!std::isfinite(handicap_.aimNoiseDegrees) || handicap_.aimNoiseDegrees < 0.0f)
-        handicap_.aimNoiseDegrees = 0.0f;
-    handicap_.aimNoiseDegrees = std::min(handicap_.aimNoiseDegrees, 180.0f);
+Autopilot::Profile Autopilot::ProfileOf(PilotKind kind) {
+    switch (kind) {
+        case PilotKind::Skilled:
+            return {};
+        case PilotKind::Novice:
+            // A first-time player: 250 to 400 ms to take in the screen again, a thumb about 20
+            // degrees off, and no thought of what comes next.
+            return {.handicap = {.reactionMinFrames = 15,
+                                 .reactionMaxFrames = 24,
+                                 .aimNoiseDegrees = 20.0f},
+                    .lookAhead = false};
+    }
+    return {};
+}
+
+Autopilot::Autopilot(PilotKind kind)
+    : Autopilot(static_cast<std::uint64_t>(Random::Global().NextU32()) << 32 | 0x9e3779b9u,
+                ProfileOf(kind)) {}
+
+Autopilot::Autopilot(std::uint64_t seed, Handicap handicap)
+    : Autopilot(seed, Profile{.handicap = handicap}) {}
+
+// The profile is the caller's, not a file's; still, keep it to what the pilot can use.
+Autopilot::Autopilot(std::uint64_t seed, Profile profile) : profile_(profile), random_(seed) {
+    Handicap& h = profile_.handicap;
+    h.reactionMinFrames = std::clamp(h.reactionMinFrames, 1, kMaxReactionFrames);
+    h.reactionMaxFrames = std::clamp(h.reactionMaxFrames, h.reactionMinFrames, kMaxReactionFrames);
+    if (!std::isfinite(h.aimNoiseDegrees) || h.aimNoiseDegrees < 0.0f) h.aimNoiseDegrees = 0.0f;
+    h.aimNoiseDegrees = std::min(h.aimNoiseDegrees, 180.0f);
 }
 
 Vec2 Autopilot::StickAxes(const Quat& cameraRotation, const Vec3& wish) {
@@ -368,7 +394,8 @@ void Autopilot::Look(Engine& engine) {
     const Vec3 at = player->object().position();
     const UltimateAttack* ultimate = player->_ultimate.get();
     const bool tornado = ultimate && ultimate->enabled();
-    const View view(engine);
+    const bool lookAhead = profile_.lookAhead;
+    const View view(engine, lookAhead);
     const NavMesh* mesh = NavigationWorld::Of(engine).mesh();
 
     // Headway: a target the player came no closer to is left for a while, and the pilot steps
@@ -392,7 +419,7 @@ void Autopilot::Look(Engine& engine) {
     // Where to: a coin close by and out of harm's way, else the best prop.
     PhysicsWorld& physics = PhysicsWorld::Of(engine);
     const LayerMask solid = SolidLayers();
-    Prop* target = ChooseTarget(view, mesh, physics, solid, at, tornado, target_.get(),
+    Prop* target = ChooseTarget(view, mesh, physics, solid, at, tornado, lookAhead, target_.get(),
                                 [&](const Prop* p) { return Banned(p); });
     target_ = target;
     if (target && target != headwayTarget_.get()) {
@@ -408,7 +435,7 @@ void Autopilot::Look(Engine& engine) {
         const Vec3 c = coin->object().position();
         const float d = FlatDistance(c, at);
         if (!tornado && d < coinDistance && !view.Dangerous(c) &&
-            !view.NearBarrel(c, kBlastClearance))
+            !(lookAhead && view.NearBarrel(c, kBlastClearance)))
             coinDistance = d, goal = c;
     }
 
@@ -439,12 +466,19 @@ void Autopilot::Look(Engine& engine) {
         keepClear(f.at, kBodyClearance);
     }
     // Barrels: never where the hammer would strike one (turn along it instead), and away from one
-    // a fighter may set off.
+    // a fighter may set off. Without look-ahead: out of a blast it is already in.
     for (const Vec3& barrel : view.barrels) {
         const Vec3 away = Flat(at - barrel);
         const float d = glm::length(away);
-        if (d >= kBlastClearance) continue;
         const Vec3 out = d > 0.0f ? away / d : Vec3(0, 0, -1);
+        if (!lookAhead) {
+            if (d < Barrel::kRadius) {
+                push += out * (kRepulsion * (Barrel::kRadius - d) / Barrel::kRadius);
+                close = true;
+            }
+            continue;
+        }
+        if (d >= kBlastClearance) continue;
         if (glm::length(wish) > 0.0f && view.BarrelAhead(at, glm::normalize(wish)) &&
             glm::dot(wish, out) < 0.0f)
             wish -= out * glm::dot(wish, out);
@@ -457,7 +491,8 @@ void Autopilot::Look(Engine& engine) {
 
     // A thumb is a little off.
     const float noise =
-        glm::radians(random_.Range(-handicap_.aimNoiseDegrees, handicap_.aimNoiseDegrees));
+        glm::radians(random_.Range(-profile_.handicap.aimNoiseDegrees,
+                                   profile_.handicap.aimNoiseDegrees));
     const float c = std::cos(noise), s = std::sin(noise);
     wish = Vec3(c * wish.x - s * wish.z, 0.0f, s * wish.x + c * wish.z);
     const Vec2 axes = StickAxes(Camera::Main(engine)->object().rotation(), wish);
@@ -466,11 +501,11 @@ void Autopilot::Look(Engine& engine) {
     // The tornado: as soon as it can start with props close by; never by a barrel.
     const float charge = ultimate ? ultimate->Charge() : 0.0f;
     const int inReach = view.PropsWithin(at, kTornadoReach);
-    fire_ = !tornado && charge >= 50.0f && !view.NearBarrel(at, kTornadoBarrelClear) &&
-            inReach >= kTornadoProps;
+    fire_ = !tornado && charge >= 50.0f &&
+            !(lookAhead && view.NearBarrel(at, kTornadoBarrelClear)) && inReach >= kTornadoProps;
 
-    nextLook_ =
-        frame_ + random_.Range(handicap_.reactionMinFrames, handicap_.reactionMaxFrames + 1);
+    nextLook_ = frame_ + random_.Range(profile_.handicap.reactionMinFrames,
+                                       profile_.handicap.reactionMaxFrames + 1);
 }
 
 void Autopilot::Steer(Engine& engine) {

@@ -11,10 +11,14 @@
 // obstacles, choosing another target when it stops making headway. Like a human it looks again
 // only every few frames (its reaction time) and its drag is a little off (aim noise); both come
 // from its own generator, seeded from the run's, so a seeded run plays the same every time.
+// A novice pilot (PilotKind::Novice) plays like a first-time player instead: slower, further
+// off, and only reacting to where things are now.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -27,6 +31,12 @@ class Engine;
 class GameManager;
 class Prop;
 
+// The kinds of pilot the command line offers (`--autoplay skilled`, the default, or `novice`).
+enum class PilotKind : std::uint8_t { Skilled, Novice };
+
+// The kind a name on the command line asks for, or none for an unknown name.
+std::optional<PilotKind> PilotKindNamed(std::string_view name);
+
 class Autopilot {
 public:
     // How human the pilot is. The defaults win some rounds and lose some against the shipped
@@ -37,9 +47,21 @@ public:
         float aimNoiseDegrees = 10.0f;  // [deg, 0 to 180] largest error of a drag's direction
     };
 
+    // Everything that makes one kind of pilot play differently from another.
+    struct Profile {
+        Handicap handicap;
+        // [on or off] On, it reads ahead: it leaves alone the props a fighter will reach first,
+        // keeps clear of a tornado about to start, never strikes or walks with a barrel in its
+        // hammer's way and steps away from a barrel a fighter may set off. Off, it reacts to
+        // where things are now and steps out of a barrel's blast only once inside it.
+        bool lookAhead = true;
+    };
+    static Profile ProfileOf(PilotKind kind);
+
     // Seeds the pilot's generator from the run's (Random::Global), taking one number from it.
-    Autopilot();
+    explicit Autopilot(PilotKind kind = PilotKind::Skilled);
     Autopilot(std::uint64_t seed, Handicap handicap);
+    Autopilot(std::uint64_t seed, Profile profile);
 
     // Call once before each engine frame.
     void BeforeFrame(Engine& engine);
@@ -61,7 +83,7 @@ private:
     void Release(Engine& engine);
     void ResetRound();
 
-    Handicap handicap_;
+    Profile profile_;
     Random random_;
     bool pressed_ = false;
     float pressX_ = 0.0f, pressY_ = 0.0f;

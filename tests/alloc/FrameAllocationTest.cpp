@@ -61,7 +61,8 @@ protected:
     void SetUp() override {
         StaticState::ResetAll();
         RegisterGameTypes();
-        options.headless = options.autoplay = true;
+        options.headless = true;
+        options.autoplay = ps::PilotKind::Skilled;
         options.dataDir = data.path().string();
         engine = app::StartEngine(options);
         ASSERT_TRUE(engine);

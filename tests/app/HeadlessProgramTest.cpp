@@ -298,6 +298,24 @@ TEST(HeadlessProgram, AutopilotWinsSomeRoundsAndLosesSome) {
     EXPECT_TRUE(stored == rounds.back().shown || stored == rounds.back().shown + 1) << stored;
 }
 
+// The novice plays its own way: a seed repeats its rounds, and they are not the skilled pilot's
+// (which `--autoplay` alone and `--autoplay skilled` both name).
+TEST(HeadlessProgram, TheNovicePilotRepeatsItsRoundsAndPlaysOtherwiseThanTheSkilledOne) {
+    auto rounds = [](const std::string& kind) {
+        ps::test::TempDir data;
+        const Result run = RunProgram("--headless --autoplay " + kind +
+                                      " --rounds 3 --seed 4 --data-dir " + data.path().string());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(PlayedRounds(run.output).size(), 3u) << run.output;
+        return Printed(run.output);
+    };
+    const std::string novice = rounds("novice");
+    EXPECT_EQ(rounds("novice"), novice);
+    const std::string skilled = rounds("");
+    EXPECT_EQ(rounds("skilled"), skilled);
+    EXPECT_NE(novice, skilled);
+}
+
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> FilesOf(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
@@ -372,6 +390,10 @@ TEST(HeadlessProgram, CommandLine) {
         {"--scene Demo.json", false, "'Demo.json' is not a scene name"},
         {"--screenshot out.png --frames 0", false,
          "--screenshot: needs at least one frame to draw"},
+        {"--autoplay", true, "headless: 0 frames"},
+        {"--autoplay skilled", true, "headless: 0 frames"},
+        {"--autoplay novice", true, "headless: 0 frames"},
+        {"--autoplay clumsy", false, "--autoplay: 'clumsy' is not a pilot: choose skilled or novice"},
         {"--no-such-option", false, "--no-such-option"},
     };
     for (const auto& c : cases) {
