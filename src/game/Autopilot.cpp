@@ -297,9 +297,6 @@ Autopilot::Autopilot(PilotKind kind)
     : Autopilot(static_cast<std::uint64_t>(Random::Global().NextU32()) << 32 | 0x9e3779b9u,
                 ProfileOf(kind)) {}
 
-Autopilot::Autopilot(std::uint64_t seed, Handicap handicap)
-    : Autopilot(seed, Profile{.handicap = handicap}) {}
-
 // The profile is the caller's, not a file's; still, keep it to what the pilot can use.
 Autopilot::Autopilot(std::uint64_t seed, Profile profile) : profile_(profile), random_(seed) {
     Handicap& h = profile_.handicap;

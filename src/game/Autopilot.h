@@ -60,7 +60,6 @@ public:
 
     // Seeds the pilot's generator from the run's (Random::Global), taking one number from it.
     explicit Autopilot(PilotKind kind = PilotKind::Skilled);
-    Autopilot(std::uint64_t seed, Handicap handicap);
     Autopilot(std::uint64_t seed, Profile profile);
 
     // Call once before each engine frame.
