@@ -97,7 +97,7 @@ struct LocalAdService::Core {
         if (stop) return;
         queue.emplace(std::pair{clock->Now() + delay, nextSeq++},
                       Delivery{std::move(slot), kind, std::move(apply), std::move(raise)});
-        wake.notify_all();
+        if (Due()) wake.notify_all();  // a later one is woken for by the clock's move
     }
 
     // Why a load fails, or nothing when it finds an ad.
@@ -403,8 +403,15 @@ LocalAdService::LocalAdService(AdSettings settings, std::uint64_t seed,
     std::weak_ptr<Core> weak = core_;
     clockToken_ = clock_->OnMoved.Subscribe([weak] {
         if (auto core = weak.lock()) {
-            { std::lock_guard lock(core->mutex); }  // the worker is waiting or will see the time
-            core->wake.notify_all();
+            // Only a move that makes a delivery due wakes the worker: most frames make none, and
+            // a wake for nothing costs a context switch a frame. Checked under the lock, so the
+            // worker is either waiting or will see the time.
+            bool due;
+            {
+                std::lock_guard lock(core->mutex);
+                due = core->Due();
+            }
+            if (due) core->wake.notify_all();
         }
     });
     core_->worker = std::thread([core = core_.get()] { core->Run(); });
@@ -479,7 +486,7 @@ int LocalAdService::AdaptiveBannerHeight(int screenWidthPx, float dpi) const {
 
 void LocalAdService::Settle() {
     std::unique_lock lock(core_->mutex);
-    core_->wake.notify_all();
+    if (core_->Due()) core_->wake.notify_all();  // nothing due: the worker need not wake
     core_->settled.wait(lock, [&] { return core_->stop || (!core_->busy && !core_->Due()); });
 }
 
