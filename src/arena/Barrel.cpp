@@ -42,7 +42,7 @@ void Barrel::CreateAoe() {
             Collider* collider = hit.get();
             if (!collider) continue;
             if (auto* receiver = collider->object().GetComponent<IDamageReceiver>())
-                receiver->GetDamage();
+                receiver->GetDamageFrom(*this);
         }
     } else {
         log::Error("Barrel '{}': there is no layer named \"Player\"", object().name());

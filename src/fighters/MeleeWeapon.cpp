@@ -89,7 +89,7 @@ void MeleeWeapon::Attack() {
     for (const Ref<IDamageReceiver>& ref : listed) {
         IDamageReceiver* receiver = ref.get();
         if (!receiver) continue;
-        receiver->GetDamage();
+        receiver->GetDamageFrom(*this);
         struck.push_back(receiver);
         OnEnemyDeath.Raise();
     }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "arena/Barrel.h"
 #include "arena/Coin.h"
 #include "contracts/IRoundController.h"
 #include "fighters/PlayerAnim.h"
@@ -16,6 +17,21 @@ namespace ps {
 
 namespace {
 constexpr const char* kFinishTag = "Finish";
+
+// The fighter a weapon or tornado belongs to: the Character on its object or above it.
+Character* OwnerOf(const Component& part) {
+    for (const SceneObject* o = &part.object(); o; o = o->parent())
+        if (Character* fighter = o->GetComponent<Character>()) return fighter;
+    return nullptr;
+}
+
+DeathCause CauseOf(Component& striker) {
+    using Kind = DeathCause::Kind;
+    if (dynamic_cast<Barrel*>(&striker)) return {Kind::Barrel, {}};
+    if (dynamic_cast<UltimateAttack*>(&striker)) return {Kind::Tornado, OwnerOf(striker)};
+    if (dynamic_cast<CharacterWeapon*>(&striker)) return {Kind::Hammer, OwnerOf(striker)};
+    return {Kind::Struck, {}};
+}
 }  // namespace
 
 void Player::Reflect(TypeBuilder<Player>& t) {
@@ -59,7 +75,7 @@ void Player::OnRoundStart() {
 void Player::onTick() {
     if (_currentCharacterState != State::Go) return;
     if (object().position().y < kFallHeight) {
-        Death();
+        Death({DeathCause::Kind::Fall, {}});
         return;
     }
     if (PlayerMove* mover = move(); mover && inputs()) mover->UpdateMoveDirection(inputs()->GetMoveDirection());
@@ -72,10 +88,15 @@ void Player::onPhysicsTick() {
 }
 
 void Player::GetDamage() {
-    if (_currentCharacterState != State::Death) Death();
+    if (_currentCharacterState != State::Death) Death({DeathCause::Kind::Struck, {}});
 }
 
-void Player::Death() {
+void Player::GetDamageFrom(Component& striker) {
+    if (_currentCharacterState != State::Death) Death(CauseOf(striker));
+}
+
+void Player::Death(DeathCause cause) {
+    _deathCause = std::move(cause);
     _characterAnim->SetDeathState(true);
     _characterAnim->EndtUltimate();
     _currentCharacterState = State::Death;
@@ -97,6 +118,7 @@ void Player::onTriggerEntered(Collider& other) {
     }
     if (Coin* coin = other.object().GetComponent<Coin>()) {
         OnPickupCoin.Raise();
+        if (IHud* hud = FindHud()) hud->FlyCoin(coin->object().position());
         coin->Pickup();
     }
 }

@@ -2,8 +2,11 @@
 // dies when it falls below the arena (height under -0.5), and whose death ends the round through
 // the round controller. It walks where the stick or keys point, fires its ultimate when the stick
 // is released (if the charge allows), picks up coins it touches, and drives the HUD's tornado
-// alert (levels 1 and 2 only) and the camera's ultimate move. Main thread only.
+// alert (levels 1 and 2 only) and the camera's ultimate move. It remembers what killed it (a
+// fighter's hammer or tornado, a barrel, a fall), which the lose popup names. Main thread only.
 #pragma once
+
+#include <cstdint>
 
 #include "camera/CameraFollow.h"
 #include "contracts/IDamageReceiver.h"
@@ -14,6 +17,14 @@ namespace ps {
 class PlayerInputs;
 class PlayerMove;
 
+// What killed the player. `by` is the fighter whose hammer or tornado struck (empty otherwise,
+// and once that fighter is freed).
+struct DeathCause {
+    enum class Kind : std::int32_t { None, Struck, Hammer, Tornado, Barrel, Fall };
+    Kind kind = Kind::None;  // None: alive
+    Ref<Character> by;
+};
+
 class Player : public Character, public IDamageReceiver {
 public:
     static constexpr float kFallHeight = -0.5f;  // [m] below this the player has fallen out
@@ -23,7 +34,10 @@ public:
     Event<> OnPickupCoin;  // once per coin touched
     Ref<CameraFollow> _camera;
 
+    // A strike of unknown origin (Struck).
     void GetDamage() override;
+    void GetDamageFrom(Component& striker) override;
+    const DeathCause& deathCause() const { return _deathCause; }
     bool IsDead() override { return _currentCharacterState == State::Death; }
     SceneObject& Transform() override { return Character::Transform(); }
 
@@ -38,11 +52,13 @@ public:
     static void Reflect(TypeBuilder<Player>& t);
 
 private:
-    void Death();
+    void Death(DeathCause cause);
     void OnStartUltimate();
     void OnUltimateCharge();
     PlayerMove* move() const;
     PlayerInputs* inputs() const;
+
+    DeathCause _deathCause;
 };
 
 }  // namespace ps

@@ -64,7 +64,7 @@ void UltimateMeleeAttack::OnEnter(Collider& other) {
     if (!_layerMask.Contains(other.object().layer()) || _charge < kChargeToStrike) return;
     auto* receiver = other.object().GetComponent<IDamageReceiver>();
     if (!receiver) return;
-    receiver->GetDamage();
+    receiver->GetDamageFrom(*this);
     OnEnemyDeath.Raise();
 }
 

@@ -163,9 +163,12 @@ void GameManager::onBegin() {
         }
     }
     AddListener(this);
+    if (_computerOnly)
+        if (GameplayScreen* hud = Hud()) hud->ShowComputerOnly(_currentLevel + 1);
     if (_computerOnly || _fakeCurrentLevel == 1) {
         if (GuiManager* gui = GuiManager::Instance()) {
-            gui->HideScreen<MainMenuScreen>();
+            // At once: a fade out would show the menu of a round that never waits for it.
+            gui->HideScreenNow<MainMenuScreen>();
             gui->ShowScreen<GameplayScreen>();
         }
         StartGame();
@@ -319,10 +322,15 @@ Routine GameManager::ShowFinalPopup(bool win) {
     co_await WaitSeconds(2.0);
     GuiManager* gui = GuiManager::Instance();
     if (!gui) co_return;
-    if (win)
+    if (win) {
         gui->ShowScreen<WinPopup>();
-    else
-        gui->ShowScreen<LosePopup>();
+        co_return;
+    }
+    if (auto* lose = dynamic_cast<LosePopup*>(gui->GetScreen<LosePopup>())) {
+        const Player* player = _player.get();
+        lose->ShowCause(player ? player->deathCause() : DeathCause{}, _winner.get());
+    }
+    gui->ShowScreen<LosePopup>();
 }
 
 void GameManager::SetNextLevel() {

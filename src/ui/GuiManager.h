@@ -30,6 +30,11 @@ public:
     void HideScreen() {
         if (GuiScreen* screen = GetScreen<T>()) screen->Hide();
     }
+    // HideNow() on the first matching screen; nothing when none matches.
+    template <typename T>
+    void HideScreenNow() {
+        if (GuiScreen* screen = GetScreen<T>()) screen->HideNow();
+    }
     // The first matching screen (callers convert it to T), or null.
     template <typename T>
     GuiScreen* GetScreen() const {

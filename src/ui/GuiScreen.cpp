@@ -21,6 +21,12 @@ void GuiScreen::Hide() {
     Fade(0.0f, &GuiScreen::OnHide);
 }
 
+void GuiScreen::HideNow() {
+    for (TweenHandle& fade : fades_) fade.Kill();
+    fades_.clear();
+    OnHide();
+}
+
 void GuiScreen::OnShow() {
     if (_canvasGroup) {
         _canvasGroup->alpha = 1.0f;

@@ -25,6 +25,9 @@ public:
     void Show();
     // Fades the opacity to 0 (object and input flag unchanged meanwhile), then OnHide().
     void Hide();
+    // Hidden at once, without a fade, any running fade stopped first: for a screen that must not
+    // be seen at all (the menu of a round that starts at once).
+    void HideNow();
     // Final step of a fade in: opacity 1, input on, the appear sound (UI category) if set.
     virtual void OnShow();
     // Final step of a fade out: opacity 0, object inactive, input off.

@@ -3,6 +3,8 @@
 // (fighters) and the round controller (round) both use. Main thread only.
 #pragma once
 
+#include "platform/core/Math.h"
+
 namespace ps {
 
 class IHud {
@@ -11,6 +13,8 @@ public:
     // Fade the "tornado ready" alert in or out.
     virtual void ShowTornadoAlert() = 0;
     virtual void HideTornadoAlert() = 0;
+    // A coin was picked up at this world point: one flies from there to the purse.
+    virtual void FlyCoin(const Vec3& worldPoint) = 0;
 };
 
 // The HUD among the live screen manager's screens (the first entry that carries one), or null

@@ -9,6 +9,7 @@
 #include "persistence/GameKeys.h"
 #include "persistence/StaticData.h"
 #include "platform/ads/AdServiceSystem.h"
+#include "platform/core/Device.h"
 #include "platform/ads/AdTestSupport.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/services/PlatformServices.h"
@@ -151,6 +152,27 @@ TEST(AdsWiringTest, TheDoubleCoinsOfferPaysTheRoundsCoinsOnceAfterAWatchedVideo)
     offer.Offer();
     r.world.StepSeconds(7.0);
     EXPECT_EQ(StaticData::Money(), 13.0f);
+}
+
+// The win popup's figure follows the offer: the round's coins, twice as many once the video paid.
+TEST(AdsWiringTest, TheWinPopupShowsTheRoundsCoinsDoubledOnceTheVideoHasPaid) {
+    AdsRoundWorld r;
+    Device::SetLanguageOverride("en");  // after the world, which resets the device
+    r.LoadWithAds();
+    DoubleCoinsOffer& offer = *r.world.engine().FindFirst<DoubleCoinsOffer>();
+    auto& popup = r.screen<test::CountingWinPopup>();
+    popup._doubleCoins = &offer;
+    r.world.StepSeconds(3.0);
+    for (int n = 0; n < 3; ++n) r.player().OnPickupCoin.Raise();
+    r.Score("You", 10);
+    r.round().End();
+    r.world.StepSeconds(2.1);
+    ASSERT_EQ(popup.shows, 1);
+    EXPECT_EQ(popup._coins->text, "Coins: +3");
+    offer._button->Click();
+    r.world.StepSeconds(6.0);
+    ASSERT_TRUE(offer.granted());
+    EXPECT_EQ(popup._coins->text, "Coins: +6");
 }
 
 // The shipped loading scene brings the controller (real videos on, debug off) with its panel;

@@ -98,15 +98,15 @@ glm::vec3 LitFloorColour() {
     return glm::min(floor * (ambient + lightColour * intensity * down), glm::vec3(1.0f));
 }
 
-// The colour the HUD's coin label is drawn in, as the HUD prefab sets it.
-glm::vec3 CoinLabelColour() {
+// The colour of the HUD's scoreboard rows, as the HUD prefab sets it (opaque).
+glm::vec3 ScoreboardRowColour() {
     std::ifstream in(std::filesystem::path(PROPSTORM_ASSET_DIR) / "prefabs" / "Hud.json");
     const nlohmann::json hud = nlohmann::json::parse(in);
     glm::vec3 colour{0};
     auto visit = [&](auto& self, const nlohmann::json& o) -> void {
-        if (o.value("name", "") == "Coins")
+        if (o.value("name", "") == "Row1")
             for (const auto& c : o["components"])
-                if (c["type"] == "Label") colour = {c["color"][0], c["color"][1], c["color"][2]};
+                if (c["type"] == "Image") colour = {c["color"][0], c["color"][1], c["color"][2]};
         if (o.contains("children"))
             for (const auto& child : o["children"]) self(self, child);
     };
@@ -134,16 +134,17 @@ TEST(WindowedProgram, DemoScreenshotShowsTheArenaAndTheHud) {
         const unsigned char* p = pixels + i * 3;
         ++counts[(std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]];
     }
-    // The coin total is drawn in the top right corner in its label's colour once the HUD is shown.
-    const glm::vec3 coin = CoinLabelColour() * 255.0f;
-    int coinPixels = 0;
-    for (int y = 0; y < 120; ++y)
-        for (int x = width / 2; x < width; ++x) {
+    // The scoreboard's rows are drawn in the top left corner once the HUD is shown (the demo has
+    // no player, so no coin counter).
+    const glm::vec3 row = ScoreboardRowColour() * 255.0f;
+    int rowPixels = 0;
+    for (int y = 0; y < height / 4; ++y)
+        for (int x = 0; x < width / 2; ++x) {
             const unsigned char* p = pixels + (y * width + x) * 3;
-            if (glm::length(glm::vec3(p[0], p[1], p[2]) - coin) < 30.0f) ++coinPixels;
+            if (glm::length(glm::vec3(p[0], p[1], p[2]) - row) < 12.0f) ++rowPixels;
         }
     stbi_image_free(pixels);
-    EXPECT_GT(coinPixels, 40) << "no coin label in the HUD area";
+    EXPECT_GT(rowPixels, 1000) << "no scoreboard in the HUD area";
     EXPECT_GT(counts.size(), 50u) << "the frame is (nearly) a single colour";
 
     // The most common colour is the open floor, lit as the scene says.

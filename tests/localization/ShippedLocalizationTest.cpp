@@ -28,8 +28,10 @@ const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
 
 // The keys the code asks for itself (GameText) and the special results it registers, which the
 // scenes name in place of keys.
-const std::set<std::string> kCodeKeys = {GameText::LEVEL, GameText::SCORE, GameText::COMBO,
-                                         GameText::TOTAL_SCORE, GameText::LOADING};
+const std::set<std::string> kCodeKeys = {
+    GameText::LEVEL,       GameText::SCORE,        GameText::COMBO,       GameText::TOTAL_SCORE,
+    GameText::LOADING,     GameText::LOSE_STRUCK,  GameText::LOSE_HAMMER, GameText::LOSE_TORNADO,
+    GameText::LOSE_BARREL, GameText::LOSE_FALL,    GameText::LOSE_POINTS, GameText::ROUND_COINS};
 const std::set<std::string> kSpecialResults = {GameplayScreen::FAKE_LEVEL_SPECIAL};
 
 // Every key the shipped scenes and prefabs look up: QvLocalizeMe codes (or, with substitutes,

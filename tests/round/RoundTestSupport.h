@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "arena/Prop.h"
@@ -64,7 +65,14 @@ public:
         ++shows;
         Base::OnShow();
     }
-    static void Reflect(TypeBuilder<CountingPopup>& t) { GuiScreen::ReflectAs(t); }
+    static void Reflect(TypeBuilder<CountingPopup>& t) {
+        GuiScreen::ReflectAs(t);
+        if constexpr (std::is_base_of_v<WinPopup, Base>) {
+            t.Field("_coins", &WinPopup::_coins);
+            t.Field("_doubleCoins", &WinPopup::_doubleCoins);
+        }
+        if constexpr (std::is_base_of_v<LosePopup, Base>) t.Field("_cause", &LosePopup::_cause);
+    }
 };
 using CountingWinPopup = CountingPopup<WinPopup>;
 using CountingLosePopup = CountingPopup<LosePopup>;
@@ -115,10 +123,18 @@ public:
           {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
             {"id": "hud", "name": "Hud", "active": false, "components": [{"type": "RectTransform"},
                {"type": "UiGroup", "alpha": 0}, {"type": "GameplayScreen", "_canvasGroup": "hud",
-                "_animDuration": 0, "_startCountdown": "countdown", "_tornadoAlert": "alert"}],
+                "_animDuration": 0, "_startCountdown": "countdown", "_tornadoAlert": "alert",
+                "_level": "level", "_money": "money", "_purse": "purse", "_flyingCoin": "fly", "_hint": "hint"}],
              "children": [
                {"id": "countdown", "name": "Countdown", "active": false,
                 "components": [{"type": "RectTransform"}, {"type": "Label"}]},
+               {"id": "level", "name": "Level", "components": [{"type": "RectTransform"}, {"type": "Label"},
+                {"type": "QvLocalizeMe", "code": "{fake_level} {level}", "substitutes": [
+                  {"code": "{fake_level}", "result": "fake_level"}, {"code": "{level}", "result": "level"}]}]},
+               {"id": "money", "name": "Money", "components": [{"type": "RectTransform"}, {"type": "Label"}]},
+               {"id": "purse", "name": "Purse", "components": [{"type": "RectTransform"}]},
+               {"id": "hint", "name": "Hint", "active": false, "components": [{"type": "RectTransform"}]},
+               {"id": "fly", "name": "Fly", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"}]},
                {"id": "alert", "name": "Alert", "components": [{"type": "RectTransform"},
                 {"type": "Label", "color": [1, 1, 1, 0]}]}]},
             {"id": "menu", "name": "Menu", "components": [{"type": "RectTransform"},
@@ -127,9 +143,11 @@ public:
              "children": [{"id": "play", "name": "Play", "components": [{"type": "RectTransform"},
                {"type": "Image"}, {"type": "Button"}]}]},
             {"id": "win", "name": "Win", "active": false, "components": [{"type": "RectTransform"},
-               {"type": "UiGroup", "alpha": 0}, {"type": "CountingWinPopup", "_canvasGroup": "win", "_animDuration": 0}]},
+               {"type": "UiGroup", "alpha": 0}, {"type": "CountingWinPopup", "_canvasGroup": "win", "_animDuration": 0, "_coins": "win_coins"}],
+             "children": [{"id": "win_coins", "name": "WinCoins", "components": [{"type": "RectTransform"}, {"type": "Label"}]}]},
             {"id": "lose", "name": "Lose", "active": false, "components": [{"type": "RectTransform"},
-               {"type": "UiGroup", "alpha": 0}, {"type": "CountingLosePopup", "_canvasGroup": "lose", "_animDuration": 0}]}
+               {"type": "UiGroup", "alpha": 0}, {"type": "CountingLosePopup", "_canvasGroup": "lose", "_animDuration": 0, "_cause": "lose_cause"}],
+             "children": [{"id": "lose_cause", "name": "Cause", "components": [{"type": "RectTransform"}, {"type": "RichLabel"}]}]}
           ]},
           )" + extra +
                R"(

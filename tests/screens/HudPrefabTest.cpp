@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "fighters/Character.h"
 #include "persistence/GameKeys.h"
 #include "persistence/StaticData.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/PrefabLibrary.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Ui.h"
 #include "platform/ui/UiDrawBuilder.h"
 #include "platform/ui/UiEventSystem.h"
 #include "screens/GameplayScreen.h"
@@ -193,6 +196,104 @@ TEST_F(HudPrefabTest, MenuPopupsAndToastAreWiredAndReachable) {
 
 // The stick stays at the bottom of the screen whatever the window's shape: its touch zone is the
 // bottom third and its rest point a sixth of the height up, fully on screen.
+// The smaller scoreboard still fits every fighter's name on one line in every language.
+TEST_F(HudPrefabTest, EveryNameFitsItsScoreboardRowInEveryLanguage) {
+    std::set<std::string> reds;
+    for (const char* language : {"en", "ru", "zh", "ja", "de", "pt"}) {
+        SCOPED_TRACE(language);
+        test::TestWorld local;  // resets the device, so the language is set after it
+        Device::SetScreen(540, 960, 160);
+        Device::SetLanguageOverride(language);
+        Ui::Install(local.engine());
+        for (const char* file : {"Localization.xml", "prefabs/Hud.json"}) {
+            std::filesystem::create_directories((local.assets().path() / file).parent_path());
+            std::filesystem::copy_file(world.assets().path() / file, local.assets().path() / file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        auto prefab = local.engine().prefabs().Load("Hud");
+        ASSERT_TRUE(prefab) << prefab.error();
+        local.engine().Instantiate(**prefab);
+        local.Step();
+        GuiManager* gui = GuiManager::Instance();
+        auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
+        std::vector<Character*> fighters;
+        for (int i = 0; i < 6; ++i) {
+            SceneObject& o = local.Create("Fighter" + std::to_string(i));
+            o.SetActive(false);
+            fighters.push_back(&o.AddComponent<Character>());
+        }
+        gui->ShowScreen<GameplayScreen>();
+        local.Step();
+        hud->SetScoreboard(fighters);
+        local.Step();
+        for (const Ref<ScoreboardItem>& row : hud->_scoreboardItems) {
+            const Label& name = *row->_name;
+            ASSERT_FALSE(name.text.empty());
+            const float width = Ui::Measurer().Measure(name.text, name.fontSize, name.bold).x;
+            EXPECT_LE(width, name.GetComponent<RectTransform>()->canvasRect().width) << name.text;
+        }
+        reds.insert(hud->_scoreboardItems[1]->_name->text);
+    }
+    EXPECT_EQ(reds.size(), 6u) << "each language names the fighters its own way";
+}
+
+// The lose popup names a fighter as the scoreboard does, in its row's colour; the player's row
+// is not involved for a fighter.
+TEST_F(HudPrefabTest, TheLoseCauseNamesTheFighterInItsScoreboardColour) {
+    auto prefab = world.engine().prefabs().Load("Hud");
+    ASSERT_TRUE(prefab) << prefab.error();
+    world.engine().Instantiate(**prefab);
+    world.Step();
+    GuiManager* gui = GuiManager::Instance();
+    auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
+    std::vector<Character*> fighters;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o = world.Create("Fighter" + std::to_string(i));
+        o.SetActive(false);
+        fighters.push_back(&o.AddComponent<Character>());
+    }
+    gui->ShowScreen<GameplayScreen>();
+    world.Step();
+    hud->SetScoreboard(fighters);
+    world.Step();
+    EXPECT_EQ(LosePopup::CauseText({DeathCause::Kind::Hammer, fighters[1]}, nullptr),
+              "<color=#f24d4d>Red</color>'s hammer hit you");
+    EXPECT_EQ(LosePopup::CauseText({}, fighters[2]), "<color=#598cff>Blue</color> scored more than you");
+    EXPECT_EQ(LosePopup::CauseText({}, nullptr), "");
+}
+
+// A picked-up coin flies from its point on screen to the purse, lands there in COIN_FLIGHT game
+// seconds and the purse bounces back to its size.
+TEST_F(HudPrefabTest, APickedUpCoinFliesToThePurse) {
+    world.Create("Camera").AddComponent<Camera>();  // at the origin, looking along +z
+    auto prefab = world.engine().prefabs().Load("Hud");
+    ASSERT_TRUE(prefab) << prefab.error();
+    world.engine().Instantiate(**prefab);
+    world.Step();
+    GuiManager* gui = GuiManager::Instance();
+    auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
+    gui->ShowScreen<GameplayScreen>();
+    world.StepSeconds(0.6);
+
+    hud->FlyCoin({0, 0, 5});
+    SceneObject* coin = nullptr;
+    for (SceneObject* child : hud->object().children())
+        if (child->name() == "FlyingCoin" && child->activeSelf()) coin = child;
+    ASSERT_NE(coin, nullptr);
+    const UiRect start = coin->GetComponent<RectTransform>()->pixelRect();
+    EXPECT_NEAR(start.x + start.width * 0.5f, 270.0f, 1.0f);  // the middle of the 540x960 window
+    EXPECT_NEAR(start.y + start.height * 0.5f, 480.0f, 1.0f);
+    EXPECT_FALSE(hud->_flyingCoin->object().activeSelf()) << "the template stays put";
+
+    world.StepSeconds(GameplayScreen::COIN_FLIGHT - 0.1f);
+    EXPECT_TRUE(coin->activeSelf());
+    world.StepSeconds(0.15);
+    EXPECT_FALSE(coin->activeSelf());
+    EXPECT_GT(hud->_purse->object().localScale().x, 1.0f);
+    world.StepSeconds(GameplayScreen::PURSE_BOUNCE);
+    EXPECT_FLOAT_EQ(hud->_purse->object().localScale().x, 1.0f);
+}
+
 TEST_F(HudPrefabTest, JoystickKeepsToTheBottomInEveryWindowShape) {
     auto hudPrefab = world.engine().prefabs().Load("Hud");
     auto stickPrefab = world.engine().prefabs().Load("Joystick");

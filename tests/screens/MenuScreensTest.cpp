@@ -96,6 +96,18 @@ TEST_F(MenuScreensTest, MenuShowsLevelAndCoinsAndFollowsMoney) {
     EXPECT_EQ(menu._money->text, "42") << "at once, no frame needed";
 }
 
+// A first level (and every retry of it) starts at once: the menu is never drawn, not even
+// fading out.
+TEST_F(MenuScreensTest, AFirstLevelRoundNeverShowsTheMenu) {
+    LoadGame(1);
+    auto& menu = Screen<MainMenuScreen>();
+    EXPECT_FALSE(menu.object().activeSelf());
+    EXPECT_FLOAT_EQ(menu._canvasGroup->alpha, 0.0f);
+    world.StepSeconds(0.6);
+    EXPECT_FALSE(menu.object().activeSelf());
+    EXPECT_TRUE(Screen<GameplayScreen>().object().activeSelf());
+}
+
 TEST_F(MenuScreensTest, PlayShowsTheHudBeforeHidingTheMenuThenCountsDown) {
     LoadGame(2);
     auto& menu = Screen<MainMenuScreen>();

@@ -13,6 +13,7 @@ class HudScreen : public GuiScreen, public IHud {
 public:
     void ShowTornadoAlert() override {}
     void HideTornadoAlert() override {}
+    void FlyCoin(const Vec3&) override {}
 };
 
 class GuiManagerTest : public test::ScreenTest {
