@@ -9,6 +9,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/Gl.h"
+#include "arena/Barrel.h"
+#include "fighters/Player.h"
+#include "fighters/UnltimateIndicator.h"
 #include "platform/core/Log.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/particles/ParticleSystemRunner.h"
@@ -337,6 +340,11 @@ void SceneRenderer::DrawParticles(Engine& engine, const Camera& camera) {
         f.vertices.insert(f.vertices.end(), {a, b, c, a, c, d});
     }
 
+    StreamAndDraw();
+}
+
+void SceneRenderer::StreamAndDraw() {
+    Frame& f = *frame_;
     // One stream buffer for the frame: orphaned when it fits, regrown when it does not.
     const std::size_t bytes = f.vertices.size() * sizeof(ParticleVertex);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
@@ -358,9 +366,123 @@ void SceneRenderer::DrawParticles(Engine& engine, const Camera& camera) {
     glDisable(GL_BLEND);
 }
 
+namespace {
+
+// A flat band on the floor between two radii, from angle 0 (the view's forward) clockwise as seen
+// from above over `turn` of the circle. The quads' UVs sit at the particle shader's centre, where
+// its soft edge leaves them opaque.
+void AddBand(std::vector<ParticleVertex>& out, const Vec3& centre, const Vec3& forward, const Vec3& right,
+             float inner, float outer, float turn, const Color& colour) {
+    constexpr int kSegments = 56;
+    if (!(turn > 0.0f) || !(outer > inner) || inner < 0.0f) return;
+    const int segments = std::max(2, static_cast<int>(std::ceil(kSegments * std::min(turn, 1.0f))));
+    const glm::vec2 uv(0.5f, 0.5f);
+    auto at = [&](float angle, float radius) {
+        return centre + (forward * std::cos(angle) + right * std::sin(angle)) * radius;
+    };
+    const float step = 6.2831853f * std::min(turn, 1.0f) / static_cast<float>(segments);
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
+        const ParticleVertex p0{at(a0, inner), uv, colour}, p1{at(a0, outer), uv, colour};
+        const ParticleVertex p2{at(a1, outer), uv, colour}, p3{at(a1, inner), uv, colour};
+        out.insert(out.end(), {p0, p1, p2, p0, p2, p3});
+    }
+}
+
+const SceneObject& RootOf(const SceneObject& o) {
+    const SceneObject* at = &o;
+    while (at->parent()) at = at->parent();
+    return *at;
+}
+
+constexpr float kFloorLift = 0.03f;  // [m] rings float this far over the floor they mark
+
+}  // namespace
+
+void SceneRenderer::DrawRings(Engine& engine, const Camera& camera) {
+    Frame& f = *frame_;
+    f.vertices.clear();
+    ringsDrawn_ = 0;
+    const Mat4 view = camera.ViewMatrix();
+    Vec3 right(view[0][0], 0.0f, view[2][0]);
+    Vec3 forward(-view[0][2], 0.0f, -view[2][2]);
+    if (glm::length(right) < 1e-4f || glm::length(forward) < 1e-4f) return;  // looking straight down a pole
+    right = glm::normalize(right);
+    forward = glm::normalize(forward);
+
+    const double now = engine.time().realTime();
+    const Player* player = nullptr;
+    for (const Player* p : engine.FindAll<Player>())
+        if (!player && p->IsActiveAndEnabled()) player = p;
+
+    // Blast radius: a dark rim under a hot band, so it reads on pale ice and dark stone alike,
+    // and a faint wash over the ground it covers. With the player's fighter within 1.5 m of
+    // the blast it warns harder: a wider, redder band and a stronger wash (throbbing at 3 Hz
+    // unless motion is reduced).
+    const float r = Barrel::kRadius;
+    const float throb = shake_.reducedMotion()
+                            ? 1.0f
+                            : 0.75f + 0.25f * static_cast<float>(std::sin(std::fmod(now * 3.0, 1.0) * 6.283185307179586));
+    for (const Barrel* barrel : engine.FindAll<Barrel>()) {
+        if (!barrel->ShowsBlastRing()) continue;
+        Vec3 c = barrel->object().position();
+        if (!IsFinite(c)) continue;
+        c.y += kFloorLift;
+        bool near = false;
+        if (player) {
+            const Vec3 d = player->object().position() - c;
+            near = glm::length(glm::vec2(d.x, d.z)) < r + 1.5f;
+        }
+        const float wash = near ? 0.3f * throb : 0.12f;
+        const float band = near ? 0.3f : 0.12f;
+        AddBand(f.vertices, c, forward, right, 0.0f, r - 0.02f - band, 1.0f, Color(1.0f, 0.3f, 0.1f, wash));
+        AddBand(f.vertices, c, forward, right, r - 0.08f - band, r + 0.05f, 1.0f, Color(0.08f, 0.02f, 0.02f, 0.6f));
+        AddBand(f.vertices, c, forward, right, r - 0.02f - band, r - 0.02f, 1.0f,
+                near ? Color(1.0f, 0.12f, 0.05f, 1.0f) : Color(1.0f, 0.42f, 0.12f, 0.95f));
+        ++ringsDrawn_;
+    }
+
+    // The player's charge: a faint track, the charge clockwise from the front, gold and pulsing
+    // once the tornado is ready.
+    for (const UnltimateIndicator* indicator : engine.FindAll<UnltimateIndicator>()) {
+        if (!indicator->IsActiveAndEnabled()) continue;
+        const SceneObject& fighter = RootOf(indicator->object());
+        if (!fighter.GetComponent<Player>()) continue;
+        const UnltimateIndicator::ChargeRing ring = indicator->Ring(now, shake_.reducedMotion());
+        Vec3 c = fighter.position();
+        if (!IsFinite(c)) continue;
+        c.y += kFloorLift;
+        const float inner = 0.62f * ring.scale, outer = 0.8f * ring.scale;
+        // The empty track: thin and see-through, so an uncharged ring is a hint, not a blot.
+        AddBand(f.vertices, c, forward, right, inner, outer, 1.0f, Color(0.1f, 0.14f, 0.3f, 0.3f));
+        AddBand(f.vertices, c, forward, right, outer, outer + 0.025f, 1.0f, Color(1.0f, 1.0f, 1.0f, 0.45f));
+        Color fill = ring.startable ? Color(0.35f, 0.95f, 1.0f, 0.95f) : Color(0.55f, 0.75f, 1.0f, 0.85f);
+        if (ring.ready) {
+            fill = glm::mix(Color(1.0f, 0.78f, 0.15f, 1.0f), Color(1.0f, 1.0f, 0.75f, 1.0f), ring.glow);
+            AddBand(f.vertices, c, forward, right, outer + 0.025f, outer + 0.025f + 0.14f * ring.glow, 1.0f,
+                    Color(1.0f, 0.85f, 0.3f, 0.45f * ring.glow));
+        }
+        AddBand(f.vertices, c, forward, right, inner, outer, ring.ready ? 1.0f : ring.fill, fill);
+        ++ringsDrawn_;
+    }
+    if (f.vertices.empty()) return;
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);  // over the floor's own depth, never through a fighter
+    StreamAndDraw();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) {
     drawn_ = 0;
     particlesDrawn_ = 0;
+    ringsDrawn_ = 0;
+    // What the frame's strikes show: read after the frame, so nothing of it reaches the game.
+    shake_.ReadPreference(engine.prefs());
+    feedback_.Track(engine);
+    const float realDelta = engine.time().unscaledDeltaTime();
+    feedback_.Advance(realDelta);
+    shake_.Advance(realDelta);
+    for (int strikes = feedback_.TakePlayerStrikes(); strikes > 0; --strikes) shake_.Kick();
     const Color clear = camera ? camera->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -384,7 +506,11 @@ void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) 
         lo = glm::min(lo, Vec3(model[3]) - radius);
         hi = glm::max(hi, Vec3(model[3]) + radius);
     }
-    f.viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+    // The shake moves only the eye drawn from; the camera object stays where the game put it.
+    const Mat4 cameraView = camera->ViewMatrix();
+    const Vec3 shake = shake_.Offset(Vec3(cameraView[0][0], cameraView[1][0], cameraView[2][0]),
+                                     Vec3(cameraView[0][1], cameraView[1][1], cameraView[2][1]));
+    f.viewProjection = camera->ProjectionMatrix() * cameraView * glm::translate(Mat4(1.0f), -shake);
 
     Light* light = Light::Main(engine);
     const Vec3 lightDirection = light ? light->direction() : glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
@@ -442,7 +568,9 @@ void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
-    // Pass 3: particles, camera-facing quads in one batch, depth tested but not written.
+    // Pass 3: floor rings, then particles (camera-facing quads in one batch); both blended,
+    // depth tested but not written.
+    DrawRings(engine, *camera);
     DrawParticles(engine, *camera);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

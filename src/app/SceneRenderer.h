@@ -1,8 +1,11 @@
 // The forward renderer for the 3D scene. Each frame, after Engine::Frame, Draw() renders what
 // the scene holds: a shadow-map pass from the directional light, then every active, enabled
 // MeshRenderer lit by that light plus ambient (planes get a 1 m ground grid), opaque before
-// translucent, then the live particles of every active, enabled ParticleSystem as blended,
-// camera-facing quads in one batch. docs/rendering.md describes the passes. Life cycle: made after the GL context,
+// translucent, then the floor rings (each unbroken barrel's blast radius, the player's charge),
+// then the live particles of every active, enabled ParticleSystem as blended, camera-facing quads
+// in one batch. It also keeps what a strike shows outside the game's state (score popups, the
+// camera shake, pickup sounds: ArenaFeedback) and the reduced-motion preference that stills
+// them. docs/rendering.md describes the passes. Life cycle: made after the GL context,
 // destroyed before it. Main thread only (the GL context's thread).
 #pragma once
 
@@ -11,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "camera/CameraShake.h"
+#include "fighters/ArenaFeedback.h"
 #include "platform/core/Math.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -35,6 +40,9 @@ public:
 
     int drawnLastFrame() const { return drawn_; }
     int particlesLastFrame() const { return particlesDrawn_; }
+    int ringsLastFrame() const { return ringsDrawn_; }
+    const ArenaFeedback& feedback() const { return feedback_; }
+    bool reducedMotion() const { return shake_.reducedMotion(); }
 
 private:
     struct GpuMesh {
@@ -43,6 +51,8 @@ private:
     };
     void DrawMeshes(bool shadowPass, bool translucent);
     void DrawParticles(Engine& engine, const Camera& camera);
+    void DrawRings(Engine& engine, const Camera& camera);
+    void StreamAndDraw();  // the frame's vertices, through the particle program
 
     std::array<GpuMesh, 6> meshes_{};  // by MeshKind
     std::uint32_t litProgram_ = 0;
@@ -54,6 +64,9 @@ private:
     std::size_t particleVboBytes_ = 0;  // capacity of particleVbo_
     int drawn_ = 0;
     int particlesDrawn_ = 0;
+    int ringsDrawn_ = 0;
+    ArenaFeedback feedback_;
+    CameraShake shake_;
     struct Item;
     struct Frame;
     std::unique_ptr<Frame> frame_;

@@ -313,6 +313,7 @@ void WindowedGame::State::Play() {
     ImGui::NewFrame();
     if (const auto* uiSystem = engine->GetSystem<UiRenderSystem>()) ui->Draw(uiSystem->Current());
     DrawOffscreenIndicators(*engine, Camera::Main(*engine));
+    DrawScorePopups(renderer->feedback(), Camera::Main(*engine), renderer->reducedMotion());
     if (options.uiSample)
         ui->Draw(BuildUiSample(Device::ScreenWidth(), Device::ScreenHeight(),
                                static_cast<float>(engine->time().time()), *measurer));

@@ -32,6 +32,11 @@ void Barrel::onDestroyed() {
     if (Prop* prop = _prop.get()) prop->OnDestroy.Unsubscribe(_token);
 }
 
+bool Barrel::ShowsBlastRing() const {
+    Prop* prop = _prop.get();
+    return prop && !prop->IsDead() && IsActiveAndEnabled();
+}
+
 void Barrel::CreateAoe() {
     if (const auto player = Layers::NameToLayer("Player")) {
         const std::vector<Collider*> hits = PhysicsWorld::Of(engine()).OverlapSphere(

@@ -1,5 +1,8 @@
 #include "fighters/UnltimateIndicator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/audio/SoundSystem.h"
 #include "platform/scene/Engine.h"
 
@@ -22,6 +25,8 @@ void UnltimateIndicator::SetStartSizes() {
 void UnltimateIndicator::onBegin() { SetStartSizes(); }
 
 void UnltimateIndicator::UpdateSize(float value, bool completeEvent) {
+    _fill = std::isfinite(value) ? std::clamp(value / 100.0f, 0.0f, 1.0f) : 0.0f;
+    if (completeEvent) _ready = true;
     if (_indicator) _indicator->SetLocalScale(Vec3((_maxScale - _minScale) / 100.0f * value));
     if (!completeEvent) return;
     if (_chargeComplete) {
@@ -33,12 +38,31 @@ void UnltimateIndicator::UpdateSize(float value, bool completeEvent) {
 }
 
 void UnltimateIndicator::ResetIndicator() {
+    _fill = 0.0f;
+    _ready = false;
     if (_indicator) _indicator->SetActive(true);
     if (_chargeComplete) {
         _chargeComplete->object().SetActive(false);
         _chargeComplete->Stop();
     }
     SetStartSizes();
+}
+
+UnltimateIndicator::ChargeRing UnltimateIndicator::Ring(double realTime, bool reducedMotion) const {
+    ChargeRing ring;
+    ring.fill = _fill;
+    ring.startable = _fill >= kStartable;
+    ring.ready = _ready;
+    if (!_ready) return ring;
+    if (reducedMotion || !std::isfinite(realTime)) {
+        ring.glow = 1.0f;
+        return ring;
+    }
+    const double turns = realTime * kPulseHz;
+    const float wave = 0.5f + 0.5f * static_cast<float>(std::sin((turns - std::floor(turns)) * 6.283185307179586));
+    ring.scale = 1.0f + kPulseScale * wave;
+    ring.glow = 0.4f + 0.6f * wave;
+    return ring;
 }
 
 }  // namespace ps

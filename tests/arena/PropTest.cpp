@@ -228,5 +228,28 @@ TEST(PropTest, AFightersWeaponBreaksAShippedCrateItReaches) {
     EXPECT_EQ(struck, 1);  // its collider is off: nothing enters again
 }
 
+TEST(PropTest, ABarrelsBlastRingShowsUntilItBreaksAndNeverWhileSwitchedOff) {
+    ArenaWorld arena;
+    arena.LoadObjects(ArenaWorld::PropObject("Barrel", "[0, 0, 0]", 0, "",
+                                             R"(, {"type": "Barrel", "_destroySound": "explosion"})"));
+    Barrel& barrel = *arena.world.engine().FindObject("Barrel")->GetComponent<Barrel>();
+    EXPECT_TRUE(barrel.ShowsBlastRing());
+    barrel.object().SetActive(false);
+    EXPECT_FALSE(barrel.ShowsBlastRing());
+    barrel.object().SetActive(true);
+    EXPECT_TRUE(barrel.ShowsBlastRing());
+
+    arena.PropNamed("Barrel").GetDamage();
+    EXPECT_FALSE(barrel.ShowsBlastRing());  // gone with the blast, before the prop switches off
+    arena.world.StepSeconds(3.5);
+    EXPECT_FALSE(barrel.ShowsBlastRing());
+
+    // A barrel with no prop to follow has nothing to warn of.
+    SceneObject& loose = arena.world.Create("Loose");
+    Barrel& orphan = loose.AddComponent<Barrel>();
+    arena.world.Step();
+    EXPECT_FALSE(orphan.ShowsBlastRing());
+}
+
 }  // namespace
 }  // namespace ps
