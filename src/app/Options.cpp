@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/ScreenTour.h"
+
 namespace ps::app {
 
 namespace {
@@ -17,6 +19,24 @@ std::string CheckSeed(const std::string& text) {
     if (text.empty() || error != std::errc() || stop != end)
         return "a seed is a whole number from 0 to " +
                std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", found '" + text + "'";
+    return {};
+}
+
+// A window size is WIDTHxHEIGHT in pixels, each from kMinWindow to kMaxWindow.
+constexpr int kMinWindow = 64, kMaxWindow = 8192;
+std::string ParseWindow(const std::string& text, int& width, int& height) {
+    const std::string error = "a window size is WIDTHxHEIGHT, each " + std::to_string(kMinWindow) +
+                              " to " + std::to_string(kMaxWindow) + " pixels (e.g. 960x540), found '" +
+                              text + "'";
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return error;
+    const auto number = [](std::string_view part, int& out) {
+        const auto [stop, failed] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return !part.empty() && failed == std::errc() && stop == part.data() + part.size() &&
+               out >= kMinWindow && out <= kMaxWindow;
+    };
+    const std::string_view all(text);
+    if (!number(all.substr(0, x), width) || !number(all.substr(x + 1), height)) return error;
     return {};
 }
 
@@ -75,6 +95,29 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     cli.add_flag("--report-timing", options.reportTiming,
                  "Print the median frame time and peak memory at exit");
     cli.add_flag("--ui-sample", options.uiSample, "Draw a hand-built sample UI over the scene");
+    std::string window;
+    cli.add_option("--window", window, "Size of the window in pixels (default 540x960)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [&](std::string& text) {
+                int w = 0, h = 0;
+                return ParseWindow(text, w, h);
+            },
+            ""));
+    auto* show = cli.add_option(
+        "--show", options.show,
+        "Show these screens one after another once the game is up, each for " +
+            std::to_string(ScreenTour::kHoldFrames) +
+            " frames at a fixed 1/60 s, then exit: menu, hud, win, toast (over the win popup) or "
+            "lose; with --screenshot FILE.png each one's last frame goes to FILE-<screen>.png")
+        ->delimiter(',')
+        ->type_name("SCREEN,...")
+        ->check(CLI::Validator(
+            [](std::string& name) -> std::string {
+                if (ScreenTour::IsScreen(name)) return {};
+                return "'" + name + "' is not a screen: choose menu, hud, win, toast or lose";
+            },
+            ""));
     std::string seed;
     cli.add_option("--seed", seed, "Seed of the game's random numbers (0 to 2^64 - 1)")
         ->check(CLI::Validator([](std::string& text) { return CheckSeed(text); }, "UINT"));
@@ -99,6 +142,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         if (options.level > 0 && scene->count() == 0) options.scene = "Demo";
         // A level run lasts until the level is cleared, five game minutes at most by default.
         if (options.level > 0 && !options.framesSet) options.frames = 5 * 60 * 60;
+        if (!window.empty()) ParseWindow(window, options.windowWidth, options.windowHeight);
+        if (show->count() > 0 && options.headless)
+            throw CLI::ValidationError("--show", "needs the window; drop --headless");
         if (!seed.empty()) std::from_chars(seed.data(), seed.data() + seed.size(), options.seed);
         if (screenshot->count() > 0 && options.framesSet && options.frames == 0)
             throw CLI::ValidationError("--screenshot",

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/Autopilot.h"
 
@@ -24,6 +25,9 @@ struct Options {
     std::string screenshot;              // windowed: write the last frame here as PNG, then exit
     bool reportTiming = false;           // windowed: print the median frame time and peak RSS at exit
     bool uiSample = false;               // windowed: draw a hand-built UI over the scene
+    int windowWidth = 540;               // windowed: the window's size in pixels [64 .. 8192]
+    int windowHeight = 960;
+    std::vector<std::string> show;       // windowed: these screens in turn (ScreenTour), then exit
     std::optional<PilotKind> autoplay;   // the built-in pilot of this kind drives the player
     int rounds = 0;                      // headless autoplay: rounds to play, then exit [>= 1]
     int level = 0;                       // 1 or more: play that level of the arena (scene Demo)

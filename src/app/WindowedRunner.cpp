@@ -30,6 +30,7 @@
 #include "app/GameStart.h"
 #include "app/IndicatorRenderer.h"
 #include "app/SceneRenderer.h"
+#include "app/ScreenTour.h"
 #include "app/SdlInput.h"
 #include "app/UiFonts.h"
 #include "app/UiRenderer.h"
@@ -159,6 +160,7 @@ struct WindowedGame::State {
     DevOverlay overlay;
     std::optional<SdlInput> input;
     std::optional<Autopilot> pilot;
+    std::optional<ScreenTour> tour;
     std::unique_ptr<SceneRenderer> renderer;
     std::optional<WebPage> page;
 
@@ -193,9 +195,16 @@ std::unique_ptr<WindowedGame> WindowedGame::Start(const Options& options, int& e
         exitCode = 2;
         return nullptr;
     }
-    s.fixedStep = !options.screenshot.empty() || options.framesSet;
-    s.frameLimit = options.framesSet ? options.frames : (options.screenshot.empty() ? -1 : 60);
-    auto opened = GlWindow::Open({.width = 540, .height = 960, .vsync = !s.fixedStep});
+    s.fixedStep = !options.screenshot.empty() || options.framesSet || !options.show.empty();
+    // A tour ends when its last screen was shown, or after a minute that never brought the game up.
+    const long long tourLimit = 60 * 60;
+    s.frameLimit = options.framesSet           ? options.frames
+                   : !options.show.empty()     ? tourLimit
+                   : options.screenshot.empty() ? -1
+                                                : 60;
+    if (!options.show.empty()) s.tour.emplace(options.show);
+    auto opened = GlWindow::Open(
+        {.width = options.windowWidth, .height = options.windowHeight, .vsync = !s.fixedStep});
     s.windowOpenAt = MsSinceProgramStart();
     if (!opened) {
         std::fprintf(stderr,
@@ -294,6 +303,13 @@ void WindowedGame::State::Play() {
     }
     input->EndEvents(static_cast<float>(delta));
     if (pilot && !FullScreenAdUp(*engine)) pilot->BeforeFrame(*engine);
+    if (tour) {
+        tour->BeforeFrame(*engine);
+        if (tour->Done()) {
+            running = false;
+            return;
+        }
+    }
 
     engine->Frame(delta);
     if (StoppedByFatalError(*engine)) {
@@ -325,12 +341,24 @@ void WindowedGame::State::Play() {
     const auto rendered = Clock::now();
 
     const bool lastFrame = frameLimit >= 0 && frame + 1 == frameLimit;
-    if (lastFrame && !options.screenshot.empty()) {
-        if (!WriteScreenshot(options.screenshot, width, height)) {
-            std::fprintf(stderr, "propstorm: cannot write the screenshot %s\n", options.screenshot.c_str());
+    std::string shot;
+    if (tour) {
+        if (const auto screen = tour->ScreenEndingNow(); screen && !options.screenshot.empty())
+            shot = ShotPath(options.screenshot, *screen);
+        if (lastFrame) {
+            std::fprintf(stderr, "propstorm: --show: the game's screens did not come up in %lld frames\n",
+                         frameLimit);
+            exitCode = 1;
+        }
+    } else if (lastFrame) {
+        shot = options.screenshot;
+    }
+    if (!shot.empty()) {
+        if (!WriteScreenshot(shot, width, height)) {
+            std::fprintf(stderr, "propstorm: cannot write the screenshot %s\n", shot.c_str());
             exitCode = 1;
         } else {
-            log::Info("screenshot: {} ({}x{})", options.screenshot, width, height);
+            log::Info("screenshot: {} ({}x{})", shot, width, height);
         }
     }
     window->Swap();
@@ -347,6 +375,7 @@ void WindowedGame::State::Play() {
         updateMs.push_back(Ms(updated - start));
         renderMs.push_back(Ms(rendered - updated));
     }
+    if (tour) tour->AfterFrame();
     ++frame;
     if (frameLimit >= 0 && frame >= frameLimit) running = false;
 }

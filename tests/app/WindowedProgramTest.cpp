@@ -221,6 +221,29 @@ std::vector<unsigned char> ScreenshotPixels(const std::filesystem::path& png) {
     return copy;
 }
 
+// --show tours the game's own screens in a window of the asked size and pictures each one; the
+// program ends by itself when the last was drawn.
+TEST(WindowedProgram, ShowPicturesEachScreenInTheAskedWindow) {
+    if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
+    ps::test::TempDir dir;
+    const Result result = RunCommand(UnderXvfb(
+        std::string(PROPSTORM_BINARY) + " --window 960x540 --show lose,menu --screenshot " +
+        (dir.path() / "shot.png").string() + " --data-dir " + (dir.path() / "data").string()));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const auto shows = LinesWith(result.output, "show: ");
+    ASSERT_EQ(shows.size(), 2u) << result.output;
+    EXPECT_NE(shows[0].find("show: lose"), std::string::npos);
+    EXPECT_NE(shows[1].find("show: menu"), std::string::npos);
+    for (const char* file : {"shot-lose.png", "shot-menu.png"}) {
+        int width = 0, height = 0, channels = 0;
+        EXPECT_TRUE(stbi_info((dir.path() / file).c_str(), &width, &height, &channels)) << file;
+        EXPECT_EQ(width, 960) << file;
+        EXPECT_EQ(height, 540) << file;
+    }
+    EXPECT_NE(ScreenshotPixels(dir.path() / "shot-lose.png"),
+              ScreenshotPixels(dir.path() / "shot-menu.png"));
+}
+
 // The program with no scene draws the loading scene first. The baked font atlas it keeps in the
 // cache folder draws the same screen the next time; a damaged cache file is said, baked again and
 // replaced; a cache folder that cannot be made costs the cache, nothing else.

@@ -324,11 +324,12 @@ TEST(JoystickPrefab, LoadsUnderACanvasAndSteersThroughTheEventSystem) {
     int released = 0;
     stick->OnPointerUpAction = [&] { ++released; };
 
-    // Bottom centre of the portrait screen: the rest point is 320 units above the bottom edge.
+    // Bottom centre of the portrait screen: the rest point is 70 % up the touch zone (a third of
+    // the height and 160 units), 560 units above the bottom edge, clear of the banner.
     const UiRect knob = stick->Stick->GetComponent<RectTransform>()->pixelRect();
     const Vec2 centre{knob.x + knob.width * 0.5f, knob.y + knob.height * 0.5f};
     EXPECT_NEAR(centre.x, 540.0f, 1e-3f);
-    EXPECT_NEAR(centre.y, 1920.0f - 320.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 1920.0f - 560.0f, 1e-3f);
 
     auto* events = world.engine().GetSystem<UiEventSystem>();
     events->InjectPointer({0, Phase::Down, centre, nullptr});

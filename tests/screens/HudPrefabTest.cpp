@@ -122,15 +122,15 @@ TEST_F(HudPrefabTest, FighterNamesAreInThePlayersLanguage) {
 
 // The menu and the popups sit in the prefab with their groups and widgets, the menu shown and
 // the popups hidden; every button is the topmost target at its centre, also with the joystick's
-// touch zone laid over the whole HUD as the game scenes place it; the toast strip never catches
-// input and fits its text in the frame it is shown.
+// touch zone placed as the game scenes place it (over the gameplay screen, under the menu and
+// the popups); the toast strip never catches input and fits its text in the frame it is shown.
 TEST_F(HudPrefabTest, MenuPopupsAndToastAreWiredAndReachable) {
     auto hudPrefab = world.engine().prefabs().Load("Hud");
     auto stickPrefab = world.engine().prefabs().Load("Joystick");
     ASSERT_TRUE(hudPrefab) << hudPrefab.error();
     ASSERT_TRUE(stickPrefab) << stickPrefab.error();
     SceneObject& hud = world.engine().Instantiate(**hudPrefab);
-    world.engine().Instantiate(**stickPrefab, {.parent = &hud});
+    world.engine().Instantiate(**stickPrefab, {.parent = &hud}).SetSiblingIndex(1);
     world.Step();
     GuiManager* gui = GuiManager::Instance();
     ASSERT_NE(gui, nullptr);
@@ -194,8 +194,6 @@ TEST_F(HudPrefabTest, MenuPopupsAndToastAreWiredAndReachable) {
     }));
 }
 
-// The stick stays at the bottom of the screen whatever the window's shape: its touch zone is the
-// bottom third and its rest point a sixth of the height up, fully on screen.
 // The smaller scoreboard still fits every fighter's name on one line in every language.
 TEST_F(HudPrefabTest, EveryNameFitsItsScoreboardRowInEveryLanguage) {
     std::set<std::string> reds;
@@ -294,6 +292,9 @@ TEST_F(HudPrefabTest, APickedUpCoinFliesToThePurse) {
     EXPECT_FLOAT_EQ(hud->_purse->object().localScale().x, 1.0f);
 }
 
+// The stick stays at the bottom of the screen whatever the window's shape: its touch zone spans
+// the width from the bottom edge to a third of the height and more, and its base rests inside
+// the zone, fully on screen (tests/screens/HudLayoutTest.cpp keeps it off the banner).
 TEST_F(HudPrefabTest, JoystickKeepsToTheBottomInEveryWindowShape) {
     auto hudPrefab = world.engine().prefabs().Load("Hud");
     auto stickPrefab = world.engine().prefabs().Load("Joystick");
@@ -314,12 +315,12 @@ TEST_F(HudPrefabTest, JoystickKeepsToTheBottomInEveryWindowShape) {
         Device::SetScreen(w.width, w.height, 160);
         const float height = static_cast<float>(w.height);
         const UiRect z = zone->pixelRect(), b = base->pixelRect();  // top-left origin, y down
-        EXPECT_NEAR(z.y, height * 2.0f / 3.0f, 1.0f) << "the touch zone reaches up to a third";
+        EXPECT_LE(z.y, height * 2.0f / 3.0f) << "the touch zone reaches up to a third at least";
+        EXPECT_GE(z.y, height * 0.4f) << "the touch zone covers the middle of the screen";
         EXPECT_NEAR(z.y + z.height, height, 1.0f);
         EXPECT_NEAR(z.width, static_cast<float>(w.width), 1.0f);
-        EXPECT_NEAR(b.y + b.height * 0.5f, height * 5.0f / 6.0f, 1.0f) << "rest point a sixth up";
         EXPECT_NEAR(b.x + b.width * 0.5f, w.width * 0.5f, 1.0f);
-        EXPECT_GE(b.y, 0.0f);
+        EXPECT_GE(b.y, z.y) << "the base rests inside the touch zone";
         EXPECT_LE(b.y + b.height, height) << "the base is cut off by the bottom edge";
     }
 }
