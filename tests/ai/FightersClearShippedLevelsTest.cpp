@@ -20,7 +20,8 @@ namespace ps {
 namespace {
 
 constexpr int kFighters = 3;
-constexpr double kMaxRoundSeconds = 90.0;
+// The first levels slow the fighters down (LevelPace): alone, they take up to two minutes there.
+constexpr double kMaxRoundSeconds = 180.0;
 // A fighter breaks a prop whose centre is this close across: its weapon box reaches 1.6 m ahead.
 constexpr float kReach = 1.6f;
 
@@ -36,6 +37,7 @@ protected:
         for (int i = 1; i <= kFighters; ++i)
             entries += "," + test::AiWorld::Fighter(fmt::format("F{}", i), 0, 0);
         arena.Load(entries);
+        arena.world.Step();  // the fighters begin before the level is switched on, as in a round
         levels = arena.Find("Levels").GetComponent<LevelsController>();
         levels->OnLevelComplete.Subscribe([this] { ++completions; });
         levels->Init();

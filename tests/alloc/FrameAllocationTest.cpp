@@ -47,8 +47,8 @@ private:
 constexpr double kFrameTime = 1.0 / 60.0;
 constexpr int kCountedFrames = 120;
 
-// The whole frame as reached: 252 allocations in the 120 frames (seed 1), none of them made by
-// every frame (144 with the pilot of before, which broke fewer props in these frames). What is left
+// The whole frame as reached: 109 allocations in the 120 frames from 20 s into a round (seed 1),
+// none of them made by every frame (252 two seconds into the smaller levels of before). What is left
 // comes with events of the round (docs/performance.md keeps the list): pooled coins woken when a
 // prop breaks (Lifecycle::Enable), the pool growing (Instantiate), a fighter's swing
 // (MeleeWeapon::Attack's snapshots of its receivers) and kept buffers growing the first time they
@@ -111,7 +111,9 @@ protected:
 };
 
 TEST_F(SteadyRound, UiAllocatesNothingAndTheFrameStaysUnderItsFigure) {
-    PlayIntoRound(2.0);
+    // Well into the round: its first seconds grow the coin pool, and the pilot's first tornado
+    // (a stick release, delivered by the UI's event system) comes at about two seconds.
+    PlayIntoRound(20.0);
     ASSERT_TRUE(InPlay());
     ui = {};
     test::AllocationCounter::Start(true);

@@ -200,12 +200,12 @@ TEST(WindowedProgram, ChineseLocaleFindsTheCjkFont) {
 
 // The whole way a player goes, in the window: the program with no scene starts at the loading
 // scene, which brings up the game; the pilot plays the round through the window's pointer path
-// until it ends.
+// until it ends (a first-level round lasts about a minute).
 TEST(WindowedProgram, FromTheLoadingSceneToTheEndOfARound) {
     if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
     ps::test::TempDir dir;
     const Result result = RunCommand(UnderXvfb(std::string(PROPSTORM_BINARY) +
-                                               " --autoplay --frames 1500 --data-dir " + dir.path().string()));
+                                               " --autoplay --frames 6000 --data-dir " + dir.path().string()));
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_GE(LinesWith(result.output, "GameManager: round over").size(), 1u) << result.output;
     EXPECT_TRUE(LinesWith(result.output, "[error]").empty()) << result.output;

@@ -20,6 +20,7 @@
 #include "platform/scene/StateHash.h"
 #include "platform/ui/Ui.h"
 #include "round/GameManager.h"
+#include "screens/GameplayScreen.h"
 #include "support/TestWorld.h"
 
 namespace ps {
@@ -51,6 +52,8 @@ public:
         PrefsStore& prefs = world.engine().prefs();
         EXPECT_TRUE(prefs.SetInt(GameKeys::CURRENT_LEVEL, 0));
         EXPECT_TRUE(prefs.SetInt(GameKeys::FAKE_CURRENT_LEVEL, 1));
+        // A round that moved and spun stores the hint as seen; every play starts as the first.
+        EXPECT_TRUE(prefs.SetInt(GameplayScreen::HINT_DONE_KEY, 0));
         Random::Global().Seed(kSeed);
         world.engine().LoadScene("GameWithPool");
         Autopilot pilot;

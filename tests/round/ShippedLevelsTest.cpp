@@ -65,7 +65,8 @@ TEST_F(ShippedLevelsTest, EveryLevelLoadsAndCountsThePropsItLists) {
         EXPECT_EQ(listed, level._props);
         EXPECT_EQ(level.propsAmount(), static_cast<int>(listed.size()));
 
-        // 20 to 80 props with barrels among them, every one complete, all on the floor.
+        // 20 to 100 props (each break rebuilds navigation tiles) with barrels among them, every
+        // one complete, all on the floor.
         std::vector<Prop*> props;
         for (SceneObject* o : root.FindChild("Props")->children())
             if (Prop* p = o->GetComponent<Prop>()) props.push_back(p);
@@ -73,7 +74,7 @@ TEST_F(ShippedLevelsTest, EveryLevelLoadsAndCountsThePropsItLists) {
             return p->object().GetComponent<Barrel>() != nullptr;
         });
         EXPECT_GE(props.size(), 20u);
-        EXPECT_LE(props.size(), 80u);
+        EXPECT_LE(props.size(), 100u);
         EXPECT_GE(barrels, 2);
         EXPECT_EQ(static_cast<std::size_t>(level.propsAmount() + barrels), props.size());
         for (Prop* p : props) {
