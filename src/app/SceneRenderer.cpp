@@ -389,12 +389,6 @@ void AddBand(std::vector<ParticleVertex>& out, const Vec3& centre, const Vec3& f
     }
 }
 
-const SceneObject& RootOf(const SceneObject& o) {
-    const SceneObject* at = &o;
-    while (at->parent()) at = at->parent();
-    return *at;
-}
-
 constexpr float kFloorLift = 0.03f;  // [m] rings float this far over the floor they mark
 
 }  // namespace
@@ -444,13 +438,12 @@ void SceneRenderer::DrawRings(Engine& engine, const Camera& camera) {
 
     // The player's charge: a faint track, the charge clockwise from the front, gold and pulsing
     // once the tornado is ready.
-    for (const UnltimateIndicator* indicator : engine.FindAll<UnltimateIndicator>()) {
-        if (!indicator->IsActiveAndEnabled()) continue;
-        const SceneObject& fighter = RootOf(indicator->object());
-        if (!fighter.GetComponent<Player>()) continue;
+    // Only the player's fighter wears one: found under it, not by a walk of the whole scene.
+    const UnltimateIndicator* indicator =
+        player ? player->object().GetComponentInChildren<UnltimateIndicator>() : nullptr;
+    if (indicator && indicator->IsActiveAndEnabled() && IsFinite(player->object().position())) {
         const UnltimateIndicator::ChargeRing ring = indicator->Ring(now, shake_.reducedMotion());
-        Vec3 c = fighter.position();
-        if (!IsFinite(c)) continue;
+        Vec3 c = player->object().position();
         c.y += kFloorLift;
         const float inner = 0.62f * ring.scale, outer = 0.8f * ring.scale;
         // The empty track: thin and see-through, so an uncharged ring is a hint, not a blot.

@@ -43,6 +43,26 @@ protected:
     static bool Has(const std::vector<std::string>& texts, const std::string& text) {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
+    // The shipped HUD in `w`, its gameplay screen up with `count` fighters on the scoreboard.
+    static GameplayScreen* ShowScoreboard(test::TestWorld& w, int count, std::vector<Character*>& fighters) {
+        auto prefab = w.engine().prefabs().Load("Hud");
+        EXPECT_TRUE(prefab) << prefab.error();
+        if (!prefab) return nullptr;
+        w.engine().Instantiate(**prefab);
+        w.Step();
+        GuiManager* gui = GuiManager::Instance();
+        auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
+        for (int i = 0; i < count; ++i) {
+            SceneObject& o = w.Create("Fighter" + std::to_string(i));
+            o.SetActive(false);
+            fighters.push_back(&o.AddComponent<Character>());
+        }
+        gui->ShowScreen<GameplayScreen>();
+        w.Step();
+        hud->SetScoreboard(fighters);
+        w.Step();
+        return hud;
+    }
 };
 
 TEST_F(HudPrefabTest, LoadsHiddenThenShowsCoinsLevelAndSixRows) {
@@ -208,22 +228,9 @@ TEST_F(HudPrefabTest, EveryNameFitsItsScoreboardRowInEveryLanguage) {
             std::filesystem::copy_file(world.assets().path() / file, local.assets().path() / file,
                                        std::filesystem::copy_options::overwrite_existing);
         }
-        auto prefab = local.engine().prefabs().Load("Hud");
-        ASSERT_TRUE(prefab) << prefab.error();
-        local.engine().Instantiate(**prefab);
-        local.Step();
-        GuiManager* gui = GuiManager::Instance();
-        auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
         std::vector<Character*> fighters;
-        for (int i = 0; i < 6; ++i) {
-            SceneObject& o = local.Create("Fighter" + std::to_string(i));
-            o.SetActive(false);
-            fighters.push_back(&o.AddComponent<Character>());
-        }
-        gui->ShowScreen<GameplayScreen>();
-        local.Step();
-        hud->SetScoreboard(fighters);
-        local.Step();
+        GameplayScreen* hud = ShowScoreboard(local, 6, fighters);
+        ASSERT_NE(hud, nullptr);
         for (const Ref<ScoreboardItem>& row : hud->_scoreboardItems) {
             const Label& name = *row->_name;
             ASSERT_FALSE(name.text.empty());
@@ -238,22 +245,8 @@ TEST_F(HudPrefabTest, EveryNameFitsItsScoreboardRowInEveryLanguage) {
 // The lose popup names a fighter as the scoreboard does, in its row's colour; the player's row
 // is not involved for a fighter.
 TEST_F(HudPrefabTest, TheLoseCauseNamesTheFighterInItsScoreboardColour) {
-    auto prefab = world.engine().prefabs().Load("Hud");
-    ASSERT_TRUE(prefab) << prefab.error();
-    world.engine().Instantiate(**prefab);
-    world.Step();
-    GuiManager* gui = GuiManager::Instance();
-    auto* hud = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
     std::vector<Character*> fighters;
-    for (int i = 0; i < 3; ++i) {
-        SceneObject& o = world.Create("Fighter" + std::to_string(i));
-        o.SetActive(false);
-        fighters.push_back(&o.AddComponent<Character>());
-    }
-    gui->ShowScreen<GameplayScreen>();
-    world.Step();
-    hud->SetScoreboard(fighters);
-    world.Step();
+    ASSERT_NE(ShowScoreboard(world, 3, fighters), nullptr);
     EXPECT_EQ(LosePopup::CauseText({DeathCause::Kind::Hammer, fighters[1]}, nullptr),
               "<color=#f24d4d>Red</color>'s hammer hit you");
     EXPECT_EQ(LosePopup::CauseText({}, fighters[2]), "<color=#598cff>Blue</color> scored more than you");
