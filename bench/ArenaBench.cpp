@@ -13,12 +13,13 @@
 // frame themselves): every measured frame is a mid-round frame.
 //
 //   ArenaFrame                 80 props, 6 fighters; goal <= 100 us per frame
-//   ArenaFrameRawLibraries     the same frames, and next to each one the frame's Bullet steps and
-//                              DetourCrowd update done with raw library calls on a mirror of the
-//                              arena (the same shapes, poses, layer groups and pair rules; the
-//                              same agents on the same mesh with the same destinations); the
-//                              overlaps found and the agents walking are compared frame by
-//                              frame; goal ours / raw <= 1.3
+//   ArenaFrameRawLibraries     the same frames, and next to each one the frame's Bullet steps,
+//                              broken props' polygon flags and DetourCrowd update done with raw
+//                              library calls on a mirror of the arena (the same shapes, poses,
+//                              layer groups and pair rules; a copy of the mesh whose flags it
+//                              switches itself; the same agents with the same destinations); the
+//                              overlaps found, the polygons switched and the agents walking are
+//                              compared frame by frame; goal ours / raw <= 1.3
 //   ArenaFrameScaling          80 / 800 / 4,000 props x 6 / 24 / 64 fighters on a floor that grows
 //                              with the props; goal <= 8 ms at 4,000 props and 64 fighters
 //   ArenaNavMeshBuild          NavMeshSurface::Build of each shipped level once activated; goal
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +42,7 @@
 #include <vector>
 
 #include <bullet/btBulletDynamicsCommon.h>
+#include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -663,6 +666,7 @@ public:
         for (const auto& entry : inWorld_) world_.removeCollisionObject(entry->co.get());
         if (crowd_) dtFreeCrowd(crowd_);
         if (query_) dtFreeNavMeshQuery(query_);
+        if (mesh_) dtFreeNavMesh(mesh_);
     }
 
     // Before the scene loads: the notes go on either side of the physics world's step, which is
@@ -681,14 +685,14 @@ public:
         NavigationWorld& nav = NavigationWorld::Of(engine);
         if (!nav.mesh()) return "no navigation mesh";
         navMesh_ = nav.mesh();
-        activeObstacles_ = ActiveObstacles();
+        if (std::string e = CopyMesh(); !e.empty()) return e;
         crowd_ = dtAllocCrowd();
         query_ = dtAllocNavMeshQuery();
-        crowd_->init(NavigationWorld::kCrowdCapacity, NavCrowd::kMaxAgentRadius,
-                     &navMesh_->detour());
-        query_->init(&navMesh_->detour(), 2048);
+        crowd_->init(NavigationWorld::kCrowdCapacity, NavCrowd::kMaxAgentRadius, mesh_);
+        query_->init(mesh_, 2048);
         filter_nav_.setIncludeFlags(kNavWalkableFlag);
-        crowd_->getEditableFilter(0)->setIncludeFlags(kNavWalkableFlag);
+        filter_nav_.setExcludeFlags(kNavBlockedFlag);
+        *crowd_->getEditableFilter(0) = filter_nav_;
         for (int i = 0; i < 4; ++i) {
             static constexpr unsigned char kPresets[4][3] = {
                 {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
@@ -726,8 +730,13 @@ public:
         if (crowd_) {
             UpdateRequests();
             const auto t0 = Clock::now();
-            StepCrowd();
+            const int switched = SwitchFlags();
+            StepCrowd(switched > 0);
             time += Clock::now() - t0;
+            const std::int64_t ours = navMesh_->polygonsSwitched();
+            if (ours - oursSwitched_ != switched) ++switchMismatches_;
+            oursSwitched_ = ours;
+            switched_ += switched;
         }
         for (const Step& step : steps_) {
             Follow(step);
@@ -756,14 +765,15 @@ public:
     struct Figures {
         std::int64_t steps = 0, pairsOurs = 0, pairsRaw = 0, overlapsOurs = 0, overlapsRaw = 0,
                      overlapMismatches = 0, agentFrames = 0, walkingMismatches = 0, objects = 0,
-                     replaced = 0;
+                     replaced = 0, switched = 0, switchMismatches = 0;
         float maxApart = 0.0f;
     };
     Figures figures() const {
         return {stepsCompared_, pairsOurs_,         pairsRaw_,
                 overlapsOurs_,  overlapsRaw_,       overlapMismatches_,
                 agentFrames_,   walkingMismatches_, static_cast<std::int64_t>(inWorld_.size()),
-                replaced_,      maxApart_};
+                replaced_,      switched_,          switchMismatches_,
+                maxApart_};
     }
 
 private:
@@ -878,11 +888,54 @@ private:
         std::erase_if(entries_, [this](const auto& item) { return !item.second->inWorld; });
     }
 
-    std::size_t ActiveObstacles() const {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < navMesh_->obstacleCount(); ++i)
-            n += navMesh_->obstacleActive(i) ? 1 : 0;
-        return n;
+    // The engine's mesh as it stands, copied tile for tile into the same slots (so polygon
+    // references agree), and which obstacles cover which of its footprint polygons: what a level
+    // built with raw Recast would know (outside the time).
+    std::string CopyMesh() {
+        const dtNavMesh& ours = navMesh_->detour();
+        mesh_ = dtAllocNavMesh();
+        if (!mesh_ || dtStatusFailed(mesh_->init(ours.getParams()))) return "no raw mesh";
+        for (int i = 0; i < ours.getMaxTiles(); ++i) {
+            const dtMeshTile* tile = ours.getTile(i);
+            if (!tile || !tile->header) continue;
+            auto* data = static_cast<unsigned char*>(dtAlloc(tile->dataSize, DT_ALLOC_PERM));
+            std::memcpy(data, tile->data, static_cast<std::size_t>(tile->dataSize));
+            dtTileRef ref = 0;
+            if (dtStatusFailed(mesh_->addTile(data, tile->dataSize, DT_TILE_FREE_DATA, 0, &ref)) ||
+                mesh_->decodePolyIdTile(ref) != static_cast<unsigned>(i))
+                return "the raw mesh's tiles do not line up with the engine's";
+        }
+        footprints_ = navMesh_->footprintPolygons();
+        blockers_.assign(footprints_.size(), 0);
+        active_.assign(navMesh_->obstacleCount(), 0);
+        covers_.assign(navMesh_->obstacleCount(), {});
+        for (std::size_t i = 0; i < navMesh_->obstacleCount(); ++i) {
+            covers_[i] = navMesh_->obstacleFootprints(i);
+            active_[i] = navMesh_->obstacleActive(i) ? 1 : 0;
+            for (const int k : covers_[i]) blockers_[static_cast<std::size_t>(k)] += active_[i];
+        }
+        oursSwitched_ = navMesh_->polygonsSwitched();
+        return {};
+    }
+
+    // Props that broke (or came back) since the last frame: the polygons no intact prop covers
+    // any more open, those one covers again close. Returns how many switched.
+    int SwitchFlags() {
+        int switched = 0;
+        for (std::size_t i = 0; i < active_.size(); ++i) {
+            const char live = navMesh_->obstacleActive(i) ? 1 : 0;
+            if (live == active_[i]) continue;
+            active_[i] = live;
+            for (const int k : covers_[i]) {
+                int& n = blockers_[static_cast<std::size_t>(k)];
+                n += live ? 1 : -1;
+                if (n != live) continue;
+                mesh_->setPolyFlags(footprints_[static_cast<std::size_t>(k)],
+                                    live ? kNavWalkableFlag | kNavBlockedFlag : kNavWalkableFlag);
+                ++switched;
+            }
+        }
+        return switched;
     }
 
     dtCrowdAgentParams Params(const NavMeshAgent& agent, bool close) const {
@@ -934,11 +987,8 @@ private:
         }
     }
 
-    void StepCrowd() {
-        // Tiles rebuilt under a broken prop: every walking agent asks for a fresh path.
-        const std::size_t obstacles = ActiveObstacles();
-        const bool replan = obstacles != activeObstacles_;
-        activeObstacles_ = obstacles;
+    // Polygons switched under a broken prop (`replan`): every walking agent asks for a fresh path.
+    void StepCrowd(bool replan) {
         for (std::size_t i = 0; i < agents_.size(); ++i) {
             Agent& a = agents_[i];
             const NavMeshAgent& ours = *a.ours;
@@ -987,7 +1037,7 @@ private:
     }
 
     PhysicsWorld* physics_ = nullptr;  // the engine's
-    NavMesh* navMesh_ = nullptr;       // the engine's
+    NavMesh* navMesh_ = nullptr;       // the engine's (which props are intact)
     btDefaultCollisionConfiguration config_{PoolSizes()};
     Dispatcher dispatcher_{&config_};
     btDbvtBroadphase broadphase_;
@@ -1001,12 +1051,17 @@ private:
     std::vector<Step> steps_;
     Clock::duration hookTime_{};
 
+    dtNavMesh* mesh_ = nullptr;  // the copy
+    std::vector<dtPolyRef> footprints_;
+    std::vector<int> blockers_;            // per footprint polygon: intact props covering it
+    std::vector<std::vector<int>> covers_;  // per prop: its footprint polygons
+    std::vector<char> active_;              // per prop: intact, as last seen
+    std::int64_t oursSwitched_ = 0, switched_ = 0, switchMismatches_ = 0;
     dtCrowd* crowd_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     dtQueryFilter filter_nav_;
     std::vector<Agent> agents_;
     std::vector<char> wanted_;
-    std::size_t activeObstacles_ = 0;
 
     std::string error_;
     std::int64_t stepsCompared_ = 0, pairsOurs_ = 0, pairsRaw_ = 0, overlapsOurs_ = 0,
@@ -1042,7 +1097,7 @@ struct ArenaWithMirror {
         }
     }
     ~ArenaWithMirror() {
-        arena.reset();  // the mirror's crowd walks the engine's mesh: the engine goes first
+        arena.reset();  // the mirror reads the engine's mesh until the engine goes
         raw.reset();
     }
 };
@@ -1064,6 +1119,8 @@ void ArenaFrameRawLibraries(benchmark::State& state) {
         total.agentFrames += f.agentFrames;
         total.walkingMismatches += f.walkingMismatches;
         total.replaced += f.replaced;
+        total.switched += f.switched;
+        total.switchMismatches += f.switchMismatches;
         total.objects = std::max(total.objects, f.objects);
         total.maxApart = std::max(total.maxApart, f.maxApart);
     };
@@ -1089,14 +1146,15 @@ void ArenaFrameRawLibraries(benchmark::State& state) {
     add(pair->raw->figures());
     play.Add(*pair->arena);
     if (!pair->raw->error().empty()) return state.SkipWithError(pair->raw->error().c_str());
-    // The same work: every step found the same trigger overlaps, and the agents walked when the
-    // fighters' agents did.
-    if (total.overlapMismatches > 0 || total.walkingMismatches > total.agentFrames / 100) {
+    // The same work: every step found the same trigger overlaps, every frame switched as many
+    // polygons on both meshes, and the agents walked when the fighters' agents did.
+    if (total.overlapMismatches > 0 || total.switchMismatches > 0 ||
+        total.walkingMismatches > total.agentFrames / 100) {
         const std::string e = fmt::format(
-            "the two sides differ: overlaps in {} of {} steps ({} ours, {} raw), walking agents in "
-            "{} of {} frames",
+            "the two sides differ: overlaps in {} of {} steps ({} ours, {} raw), polygons "
+            "switched in {} frames, walking agents in {} of {} frames",
             total.overlapMismatches, total.steps, total.overlapsOurs, total.overlapsRaw,
-            total.walkingMismatches, total.agentFrames);
+            total.switchMismatches, total.walkingMismatches, total.agentFrames);
         return state.SkipWithError(e.c_str());
     }
     ReportSpread(state, std::move(times));  // of our frames
@@ -1113,9 +1171,13 @@ void ArenaFrameRawLibraries(benchmark::State& state) {
         static_cast<double>(total.overlapsOurs) / static_cast<double>(total.steps);
     state.counters["objects"] = static_cast<double>(total.objects);
     state.counters["agents_replaced"] = static_cast<double>(total.replaced);
+    state.counters["polys_switched_per_frame"] =
+        static_cast<double>(total.switched) / static_cast<double>(frames);
     state.counters["max_apart"] = total.maxApart;
     play.Report(state);
-    state.SetLabel("time: ours + raw; ratio = ours frame / raw Bullet steps + DetourCrowd update");
+    state.SetLabel(
+        "time: ours + raw; ratio = ours frame / raw Bullet steps + polygon flags + DetourCrowd "
+        "update");
 }
 BENCHMARK(ArenaFrameRawLibraries)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

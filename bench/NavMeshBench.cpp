@@ -4,7 +4,7 @@
 //     cells of 0.25 m), by partition; goal <= 10 ms for 40 props;
 //   - loading the same mesh already baked (its tiles copied back in, as from this run's cache
 //     or an asset baked ahead of time), the alternative to building at activation;
-//   - rebuilding the tiles under one prop that broke (its collider switched off);
+//   - one prop breaking (its collider switched off): the flags of the polygons it covered;
 //   - one crowd update with 6 / 24 / 64 agents through NavigationWorld, next to raw DetourCrowd
 //     calls doing the same work (same mesh, same agents, same destinations, positions written
 //     out); goal ours <= 1.3x raw.
@@ -160,40 +160,33 @@ void NavMeshLoadBaked(benchmark::State& state) {
         benchmark::DoNotOptimize(mesh);
     }
     for (const auto& tile : *cache.Find(NavMeshCache::KeyOf(geometry, settings)))
-        bytes += tile.size();
+        bytes += tile.data.size();
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetLabel(fmt::format("{} props, tiles of {} cells (reference: NavMeshBuildArena)",
                                state.range(0), state.range(1)));
 }
 BENCHMARK(NavMeshLoadBaked)->ArgsProduct({{40, 80}, {256, 48}})->Unit(benchmark::kMicrosecond);
 
-// A prop breaks: its obstacle goes and the tiles under it are rebuilt (then it comes back, so
-// every iteration does the same work; the figure is per rebuild).
-void NavMeshRebuildBrokenProp(benchmark::State& state) {
+// A prop breaks: its obstacle goes and the polygons it alone covered open (then it comes back,
+// so every iteration does the same work; the figure is per switch).
+void NavMeshBreakProp(benchmark::State& state) {
     const NavGeometry geometry = ArenaGeometry(40);
     auto mesh = NavMesh::Build(geometry,
                                Settings(static_cast<int>(state.range(0)), NavPartition::Monotone));
+    if (!mesh) return state.SkipWithError(mesh.error().c_str());
     NavMesh& nav = **mesh;
     const std::size_t prop = 4 + 13;  // a crate in the middle of the arena
-    int tiles = 0;
+    int polygons = 0;
     bool on = true;
     for (auto _ : state) {
         on = !on;
-        nav.SetObstacleActive(prop, on);
-        tiles = nav.RebuildPendingTiles(64);
+        polygons = nav.SetObstacleActive(prop, on);
     }
-    state.counters["tiles_per_rebuild"] = tiles;
-    state.counters["per_tile"] =
-        benchmark::Counter(static_cast<double>(tiles) * state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (polygons == 0) return state.SkipWithError("the prop switched no polygon");
+    state.counters["polygons_per_switch"] = polygons;
     state.SetLabel(fmt::format("tiles of {} cells", state.range(0)));
 }
-BENCHMARK(NavMeshRebuildBrokenProp)
-    ->Arg(256)
-    ->Arg(64)
-    ->Arg(48)
-    ->Arg(32)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(NavMeshBreakProp)->Arg(256)->Arg(48)->Unit(benchmark::kNanosecond);
 
 // --- crowd: ours and raw ----------------------------------------------------------------------
 
@@ -282,7 +275,9 @@ struct RawCrowd {
         crowd->init(NavigationWorld::kCrowdCapacity, NavCrowd::kMaxAgentRadius, &mesh->detour());
         query->init(&mesh->detour(), 2048);
         filter.setIncludeFlags(kNavWalkableFlag);
+        filter.setExcludeFlags(kNavBlockedFlag);
         crowd->getEditableFilter(0)->setIncludeFlags(kNavWalkableFlag);
+        crowd->getEditableFilter(0)->setExcludeFlags(kNavBlockedFlag);
         for (int i = 0; i < 4; ++i) {
             static constexpr unsigned char kPresets[4][3] = {
                 {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};

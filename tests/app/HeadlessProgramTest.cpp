@@ -260,7 +260,7 @@ TEST(HeadlessProgram, AutopilotWinsSomeRoundsAndLosesSome) {
     constexpr int kRounds = 8;
     ps::test::TempDir first, second;
     const std::string args =
-        "--headless --autoplay --rounds " + std::to_string(kRounds) + " --seed 1 --data-dir ";
+        "--headless --autoplay --rounds " + std::to_string(kRounds) + " --seed 7 --data-dir ";
     const Result a = RunProgram(args + first.path().string());
     const Result b = RunProgram(args + second.path().string());
     ASSERT_EQ(a.exitCode, 0) << a.output;

@@ -33,7 +33,7 @@ dtCrowdAgentParams ToDetour(const NavAgentParams& p) {
 NavCrowd::NavCrowd(NavMesh& mesh, int capacity)
     : crowd_(dtAllocCrowd(), dtFreeCrowd), capacity_(capacity) {
     if (!crowd_ || !crowd_->init(capacity, kMaxAgentRadius, &mesh.detour())) return;
-    crowd_->getEditableFilter(0)->setIncludeFlags(kNavWalkableFlag);
+    *crowd_->getEditableFilter(0) = mesh.filter();
     // Velocity sampling presets, Low to High: more divisions, rings and depth cost more.
     struct Preset {
         unsigned char divs, rings, depth;

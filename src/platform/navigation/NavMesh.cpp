@@ -21,13 +21,13 @@ constexpr int kQueryNodes = 2048;
 constexpr int kTileAndPolyBits = 22;
 }  // namespace
 
-NavMesh::NavMesh(NavTileBuilder builder)
-    : builder_(std::move(builder)),
+NavMesh::NavMesh(const NavMeshSettings& settings)
+    : settings_(settings),
       mesh_(dtAllocNavMesh(), dtFreeNavMesh),
       query_(dtAllocNavMeshQuery(), dtFreeNavMeshQuery),
       filter_(std::make_unique<dtQueryFilter>()) {
     filter_->setIncludeFlags(kNavWalkableFlag);
-    queued_.assign(static_cast<std::size_t>(builder_.grid().tilesX * builder_.grid().tilesZ), 0);
+    filter_->setExcludeFlags(kNavBlockedFlag);
 }
 
 NavMesh::~NavMesh() = default;
@@ -37,11 +37,11 @@ tl::expected<std::unique_ptr<NavMesh>, std::string> NavMesh::Build(const NavGeom
                                                                    NavMeshCache* cache) {
     auto builder = NavTileBuilder::Create(settings, geometry);
     if (!builder) return tl::unexpected(builder.error());
-    std::unique_ptr<NavMesh> nav(new NavMesh(std::move(*builder)));
+    std::unique_ptr<NavMesh> nav(new NavMesh(settings));
     for (const NavObstacle& o : geometry.obstacles) nav->active_.push_back(o.blocking ? 1 : 0);
     if (!nav->mesh_ || !nav->query_) return tl::unexpected(std::string("out of memory"));
 
-    const NavTileBuilder::Grid& g = nav->builder_.grid();
+    const NavTileBuilder::Grid& g = builder->grid();
     const unsigned tiles = std::bit_ceil(static_cast<unsigned>(g.tilesX * g.tilesZ));
     const int tileBits = std::countr_zero(tiles);
     dtNavMeshParams params{};
@@ -54,8 +54,9 @@ tl::expected<std::unique_ptr<NavMesh>, std::string> NavMesh::Build(const NavGeom
     params.maxPolys = 1 << (kTileAndPolyBits - tileBits);
     if (dtStatusFailed(nav->mesh_->init(&params)))
         return tl::unexpected(std::string("dtNavMesh::init failed"));
+    nav->covers_.resize(tiles);
     NavMeshCache::Bytes key;
-    const std::vector<NavMeshCache::Bytes>* cached = nullptr;
+    const std::vector<NavMeshCache::Tile>* cached = nullptr;
     if (cache) {
         key = NavMeshCache::KeyOf(geometry, settings);
         cached = cache->Find(key);
@@ -66,81 +67,105 @@ tl::expected<std::unique_ptr<NavMesh>, std::string> NavMesh::Build(const NavGeom
         nav->fromCache_ = true;
     } else {
         for (int z = 0; z < g.tilesZ; ++z)
-            for (int x = 0; x < g.tilesX; ++x)
-                if (auto placed = nav->PlaceTile(x, z); !placed)
-                    return tl::unexpected(placed.error());
+            for (int x = 0; x < g.tilesX; ++x) {
+                auto data = builder->Build(x, z);
+                if (!data) return tl::unexpected(data.error());
+                if (auto added = nav->AddTile(std::move(*data), x, z); !added)
+                    return tl::unexpected(added.error());
+            }
     }
-    if (nav->polygonCount() == 0)
+    // Kept as built, before any obstacle that starts switched off opens its polygons.
+    std::vector<NavMeshCache::Tile> built;
+    if (cache && !cached) built = nav->TileCopies();
+    nav->IndexFootprints();
+    if (nav->polygonCount() == nav->blockedCount_)
         return tl::unexpected(std::string(
             "nothing is walkable: the floor is covered by obstacles, too steep, or narrower than "
             "two agent radii"));
     if (dtStatusFailed(nav->query_->init(nav->mesh_.get(), kQueryNodes)))
         return tl::unexpected(std::string("dtNavMeshQuery::init failed"));
-    if (cache && !cached) cache->Store(std::move(key), nav->TileBytes());
+    if (cache && !cached) cache->Store(std::move(key), std::move(built));
     return nav;
 }
 
-tl::expected<void, std::string> NavMesh::AddTileCopy(const std::vector<unsigned char>& tile) {
-    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
-    if (!data) return tl::unexpected(std::string("out of memory"));
-    std::memcpy(data, tile.data(), tile.size());
-    if (dtStatusFailed(
-            mesh_->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
-        dtFree(data);
-        return tl::unexpected(std::string("a cached tile did not fit the mesh"));
-    }
+tl::expected<void, std::string> NavMesh::AddTile(NavTileData data, int x, int z) {
+    if (data.empty()) return {};
+    dtTileRef ref = 0;
+    if (dtStatusFailed(mesh_->addTile(data.data(), data.size(), DT_TILE_FREE_DATA, 0, &ref)))
+        return tl::unexpected(fmt::format("tile ({}, {}): dtNavMesh::addTile failed", x, z));
+    data.Release();
+    covers_[mesh_->decodePolyIdTile(ref)] = std::move(data.covers);
     return {};
 }
 
-std::vector<std::vector<unsigned char>> NavMesh::TileBytes() const {
-    std::vector<std::vector<unsigned char>> tiles;
+tl::expected<void, std::string> NavMesh::AddTileCopy(const NavMeshCache::Tile& tile) {
+    const int size = static_cast<int>(tile.data.size());
+    auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+    if (!data) return tl::unexpected(std::string("out of memory"));
+    std::memcpy(data, tile.data.data(), tile.data.size());
+    dtTileRef ref = 0;
+    if (dtStatusFailed(mesh_->addTile(data, size, DT_TILE_FREE_DATA, 0, &ref))) {
+        dtFree(data);
+        return tl::unexpected(std::string("a cached tile did not fit the mesh"));
+    }
+    covers_[mesh_->decodePolyIdTile(ref)] = tile.covers;
+    return {};
+}
+
+std::vector<NavMeshCache::Tile> NavMesh::TileCopies() const {
+    std::vector<NavMeshCache::Tile> tiles;
     const dtNavMesh& mesh = *mesh_;
     for (int i = 0; i < mesh.getMaxTiles(); ++i) {
         const dtMeshTile* tile = mesh.getTile(i);
-        if (tile && tile->header) tiles.emplace_back(tile->data, tile->data + tile->dataSize);
+        if (tile && tile->header)
+            tiles.push_back({NavMeshCache::Bytes(tile->data, tile->data + tile->dataSize),
+                             covers_[static_cast<std::size_t>(i)]});
     }
     return tiles;
 }
 
-tl::expected<void, std::string> NavMesh::PlaceTile(int x, int z) {
-    auto data = builder_.Build(x, z, active_);
-    if (!data) return tl::unexpected(data.error());
-    if (const dtTileRef old = mesh_->getTileRefAt(x, z, 0))
-        mesh_->removeTile(old, nullptr, nullptr);  // frees the old data (DT_TILE_FREE_DATA)
-    if (data->empty()) return {};
-    if (dtStatusFailed(mesh_->addTile(data->data(), data->size(), DT_TILE_FREE_DATA, 0, nullptr)))
-        return tl::unexpected(fmt::format("tile ({}, {}): dtNavMesh::addTile failed", x, z));
-    data->Release();
-    return {};
-}
-
-void NavMesh::SetObstacleActive(std::size_t index, bool active) {
-    if (index >= active_.size() || (active_[index] != 0) == active) return;
-    active_[index] = active ? 1 : 0;
-    int x0, z0, x1, z1;
-    builder_.TilesUnder(index, x0, z0, x1, z1);
-    for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) {
-            const int tile = x + z * builder_.grid().tilesX;
-            if (queued_[tile]) continue;
-            queued_[tile] = 1;
-            queue_.push_back(tile);
+void NavMesh::IndexFootprints() {
+    obstacleFootprints_.assign(active_.size(), {});
+    const dtNavMesh& mesh = *mesh_;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (!tile || !tile->header) continue;
+        const auto& covers = covers_[static_cast<std::size_t>(i)];
+        const dtPolyRef base = mesh.getPolyRefBase(tile);
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const unsigned area = tile->polys[p].getArea();
+            if (area == 0 || area > covers.size()) continue;
+            const int index = static_cast<int>(footprints_.size());
+            int blockers = 0;
+            for (const std::uint32_t o : covers[area - 1]) {
+                if (o >= active_.size()) continue;  // a copy always matches its geometry
+                obstacleFootprints_[o].push_back(index);
+                blockers += active_[o];
+            }
+            footprints_.push_back(base | static_cast<dtPolyRef>(p));
+            blockers_.push_back(blockers);
+            if (blockers == 0)
+                mesh_->setPolyFlags(footprints_.back(), kNavWalkableFlag);
+            else
+                ++blockedCount_;
         }
+    }
 }
 
-int NavMesh::RebuildPendingTiles(int maxTiles) {
-    const int count = std::min(maxTiles, static_cast<int>(queue_.size()));
-    for (int i = 0; i < count; ++i) {
-        const int tile = queue_[i];
-        queued_[tile] = 0;
-        const int x = tile % builder_.grid().tilesX;
-        const int z = tile / builder_.grid().tilesX;
-        if (auto placed = PlaceTile(x, z); !placed)
-            log::Error("navigation: rebuilding {}; the tile keeps its previous polygons",
-                       placed.error());
+int NavMesh::SetObstacleActive(std::size_t index, bool active) {
+    if (index >= active_.size() || (active_[index] != 0) == active) return 0;
+    active_[index] = active ? 1 : 0;
+    int switched = 0;
+    for (const int k : obstacleFootprints_[index]) {
+        int& blockers = blockers_[static_cast<std::size_t>(k)];
+        blockers += active ? 1 : -1;
+        if (blockers != (active ? 1 : 0)) continue;  // still covered by another, or already
+        mesh_->setPolyFlags(footprints_[static_cast<std::size_t>(k)],
+                            active ? kNavWalkableFlag | kNavBlockedFlag : kNavWalkableFlag);
+        ++switched;
     }
-    queue_.erase(queue_.begin(), queue_.begin() + count);
-    return count;
+    switched_ += switched;
+    return switched;
 }
 
 bool NavMesh::FindNearest(const Vec3& p, const Vec3& halfExtents, NavPolyRef* ref,
@@ -167,7 +192,8 @@ bool NavMesh::Covers(const Vec3& p, float tolerance) const {
            std::abs(nearest.y - p.y) <= tolerance;
 }
 
-bool NavMesh::FindWalk(const Vec3& from, const Vec3& to, const Vec3& halfExtents, Walk& walk) const {
+bool NavMesh::FindWalk(const Vec3& from, const Vec3& to, const Vec3& halfExtents,
+                       Walk& walk) const {
     NavPolyRef start = 0, goal = 0;
     Vec3 goalPoint;
     if (!FindNearest(from, halfExtents, &start, &walk.start) ||
@@ -198,13 +224,15 @@ std::optional<Vec3> NavMesh::NextWaypoint(const Vec3& from, const Vec3& to,
     constexpr int kCorners = 3;
     float corners[kCorners * 3];
     int cornerCount = 0;
-    if (dtStatusFailed(query_->findStraightPath(&walk.start.x, &walk.end.x, walk.polygons, walk.count,
-                                                corners, nullptr, nullptr, &cornerCount, kCorners)))
+    if (dtStatusFailed(query_->findStraightPath(&walk.start.x, &walk.end.x, walk.polygons,
+                                                walk.count, corners, nullptr, nullptr, &cornerCount,
+                                                kCorners)))
         return walk.end;
     // The first corner is the start itself; skip corners right underfoot.
     for (int i = 0; i < cornerCount; ++i) {
         const Vec3 corner(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
-        if (glm::length(Vec2(corner.x - walk.start.x, corner.z - walk.start.z)) > 0.2f) return corner;
+        if (glm::length(Vec2(corner.x - walk.start.x, corner.z - walk.start.z)) > 0.2f)
+            return corner;
     }
     return walk.end;
 }

@@ -1,9 +1,10 @@
 // NavMesh: a tiled Detour navigation mesh built from a NavGeometry, with the query object that
-// puts points onto it. Build() runs Recast over every tile at once; afterwards an obstacle can be
-// switched off (a broken prop) or on again, which queues the tiles under it, and
-// RebuildPendingTiles() rebuilds a bounded number of them from the same geometry (polygon
-// references into a rebuilt tile go stale; DetourCrowd finds its agents' polygons again).
-// Main thread only (one instance per level; queries are const).
+// puts points onto it. Build() runs Recast over every tile once, with every obstacle's footprint
+// left in as polygons of their own; switching an obstacle off (a broken prop) or on again only
+// changes those polygons' flags: a polygon is blocked while at least one intact obstacle covers
+// it, and every query (and the crowd) leaves blocked polygons out. No tile is ever rebuilt, so
+// polygon references stay valid for the mesh's life. Main thread only (one instance per level;
+// queries are const).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,7 @@ public:
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
-    const NavMeshSettings& settings() const { return builder_.settings(); }
+    const NavMeshSettings& settings() const { return settings_; }
     dtNavMesh& detour() { return *mesh_; }
     const dtNavMesh& detour() const { return *mesh_; }
     const dtQueryFilter& filter() const { return *filter_; }
@@ -47,11 +48,16 @@ public:
     // Obstacles, by their index in the geometry; after Build each is as its `blocking` said.
     std::size_t obstacleCount() const { return active_.size(); }
     bool obstacleActive(std::size_t index) const { return active_[index] != 0; }
-    void SetObstacleActive(std::size_t index, bool active);
-    // Rebuilds up to maxTiles queued tiles (oldest first); returns how many it rebuilt. A tile
-    // that fails to build keeps its previous polygons (the failure is logged).
-    int RebuildPendingTiles(int maxTiles);
-    std::size_t pendingTiles() const { return queue_.size(); }
+    // Returns how many polygons it opened or blocked (0 when nothing changed).
+    int SetObstacleActive(std::size_t index, bool active);
+    // Polygons opened or blocked since the build.
+    std::int64_t polygonsSwitched() const { return switched_; }
+    // The footprint polygons: the polygons obstacles cover, and which of them (by their place
+    // in footprintPolygons()) an obstacle covers, maybe with others.
+    const std::vector<NavPolyRef>& footprintPolygons() const { return footprints_; }
+    const std::vector<int>& obstacleFootprints(std::size_t index) const {
+        return obstacleFootprints_[index];
+    }
 
     // The mesh point nearest to `p` within the half extents [m]; false when there is none.
     bool FindNearest(const Vec3& p, const Vec3& halfExtents, NavPolyRef* ref, Vec3* point) const;
@@ -64,7 +70,8 @@ public:
     std::optional<Vec3> WalkEnd(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const;
     // The first turn of the shortest walk from `from` toward `to` (or its end when it runs
     // straight): where to head now to get there around obstacles. Empty off the mesh.
-    std::optional<Vec3> NextWaypoint(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const;
+    std::optional<Vec3> NextWaypoint(const Vec3& from, const Vec3& to,
+                                     const Vec3& halfExtents) const;
 
     int tileCount() const;
     int polygonCount() const;
@@ -83,18 +90,25 @@ private:
     };
     bool FindWalk(const Vec3& from, const Vec3& to, const Vec3& halfExtents, Walk& walk) const;
 
-    NavMesh(NavTileBuilder builder);
-    tl::expected<void, std::string> PlaceTile(int x, int z);
-    tl::expected<void, std::string> AddTileCopy(const std::vector<unsigned char>& data);
-    std::vector<std::vector<unsigned char>> TileBytes() const;
+    explicit NavMesh(const NavMeshSettings& settings);
+    tl::expected<void, std::string> AddTile(NavTileData data, int x, int z);
+    tl::expected<void, std::string> AddTileCopy(const NavMeshCache::Tile& tile);
+    std::vector<NavMeshCache::Tile> TileCopies() const;
+    // Finds each obstacle's polygons and blocks those an obstacle switched on covers.
+    void IndexFootprints();
 
-    NavTileBuilder builder_;
+    NavMeshSettings settings_;
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
     std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
     std::unique_ptr<dtQueryFilter> filter_;
     std::vector<char> active_;  // per obstacle
-    std::vector<char> queued_;  // per tile
-    std::vector<int> queue_;    // tile indices x + z * tilesX, in the order they were queued
+    // Per tile index: the obstacles of each footprint area (NavTileData::covers).
+    std::vector<std::vector<std::vector<std::uint32_t>>> covers_;
+    std::vector<NavPolyRef> footprints_;
+    std::vector<int> blockers_;  // per footprint polygon: the switched-on obstacles covering it
+    std::vector<std::vector<int>> obstacleFootprints_;  // per obstacle
+    int blockedCount_ = 0;                              // footprint polygons blocked at the build
+    std::int64_t switched_ = 0;
     bool fromCache_ = false;
 };
 

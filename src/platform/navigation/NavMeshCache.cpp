@@ -10,7 +10,7 @@ namespace ps {
 namespace {
 
 // Bumped whenever the builder would make different tiles from the same input.
-constexpr int kBuilderVersion = 1;
+constexpr int kBuilderVersion = 2;
 
 template <typename T>
 void Put(NavMeshCache::Bytes& out, const T& value) {
@@ -57,7 +57,7 @@ NavMeshCache::Bytes NavMeshCache::KeyOf(const NavGeometry& geometry,
     return key;
 }
 
-const std::vector<NavMeshCache::Bytes>* NavMeshCache::Find(const Bytes& key) {
+const std::vector<NavMeshCache::Tile>* NavMeshCache::Find(const Bytes& key) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->key != key) continue;
         entries_.splice(entries_.begin(), entries_, it);
@@ -66,7 +66,7 @@ const std::vector<NavMeshCache::Bytes>* NavMeshCache::Find(const Bytes& key) {
     return nullptr;
 }
 
-void NavMeshCache::Store(Bytes key, std::vector<Bytes> tiles) {
+void NavMeshCache::Store(Bytes key, std::vector<Tile> tiles) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
         if (it->key == key) {
             entries_.erase(it);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -19,23 +20,28 @@ class NavMeshCache {
 public:
     static constexpr std::size_t kCapacity = 8;
     using Bytes = std::vector<unsigned char>;
+    // One tile: its Detour data and the obstacles of each footprint area (NavTileData::covers).
+    struct Tile {
+        Bytes data;
+        std::vector<std::vector<std::uint32_t>> covers;
+    };
 
     static NavMeshCache& Global();
 
     // The input as the cache compares it.
     static Bytes KeyOf(const NavGeometry& geometry, const NavMeshSettings& settings);
 
-    // The tiles (Detour data, in the order they were added) of the mesh built from `key`, or
-    // null. A hit becomes the most recently used entry.
-    const std::vector<Bytes>* Find(const Bytes& key);
-    void Store(Bytes key, std::vector<Bytes> tiles);
+    // The tiles (in the order they were added) of the mesh built from `key`, or null. A hit
+    // becomes the most recently used entry.
+    const std::vector<Tile>* Find(const Bytes& key);
+    void Store(Bytes key, std::vector<Tile> tiles);
     void Clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
         Bytes key;
-        std::vector<Bytes> tiles;
+        std::vector<Tile> tiles;
     };
     std::list<Entry> entries_;  // most recently used first
 };

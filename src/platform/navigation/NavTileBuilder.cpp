@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <fmt/format.h>
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/Recast.h>
+
+#include "platform/core/Log.h"
 
 namespace ps {
 
@@ -73,6 +76,53 @@ bool FiniteBox(const NavBox& b) {
     return IsFinite(b.center) && IsFinite(b.rotation) && IsFinite(b.halfExtents);
 }
 
+// Layer partitioning merges regions into layers whatever their areas, which would make a
+// footprint part of the floor around it: each connected piece of one region and one area becomes
+// a region of its own (as the other partitions make them). False when the ids run out.
+bool SplitRegionsByArea(rcCompactHeightfield& chf) {
+    std::vector<unsigned short> split(static_cast<std::size_t>(chf.spanCount), 0);
+    std::vector<int> stack;
+    unsigned short next = 1;
+    for (int z = 0; z < chf.height; ++z)
+        for (int x = 0; x < chf.width; ++x) {
+            const rcCompactCell& c = chf.cells[x + z * chf.width];
+            for (int i = static_cast<int>(c.index), end = static_cast<int>(c.index + c.count);
+                 i < end; ++i) {
+                const unsigned short reg = chf.spans[i].reg;
+                if (reg == 0 || (reg & RC_BORDER_REG) || split[i]) continue;
+                if (next >= RC_BORDER_REG) return false;
+                const unsigned short id = next++;
+                split[i] = id;
+                stack.assign(1, i);
+                stack.push_back(x);
+                stack.push_back(z);
+                while (!stack.empty()) {
+                    const int sz = stack.back();
+                    stack.pop_back();
+                    const int sx = stack.back();
+                    stack.pop_back();
+                    const int si = stack.back();
+                    stack.pop_back();
+                    const rcCompactSpan& span = chf.spans[si];
+                    for (int dir = 0; dir < 4; ++dir) {
+                        if (rcGetCon(span, dir) == RC_NOT_CONNECTED) continue;
+                        const int nx = sx + rcGetDirOffsetX(dir), nz = sz + rcGetDirOffsetY(dir);
+                        const int ni = static_cast<int>(chf.cells[nx + nz * chf.width].index) +
+                                       rcGetCon(span, dir);
+                        if (split[ni] || chf.spans[ni].reg != reg || chf.areas[ni] != chf.areas[si])
+                            continue;
+                        split[ni] = id;
+                        stack.insert(stack.end(), {ni, nx, nz});
+                    }
+                }
+            }
+        }
+    for (int i = 0; i < chf.spanCount; ++i)
+        if (split[i]) chf.spans[i].reg = split[i];
+    chf.maxRegions = next;
+    return true;
+}
+
 }  // namespace
 
 NavTileData& NavTileData::operator=(NavTileData&& o) noexcept {
@@ -80,6 +130,7 @@ NavTileData& NavTileData::operator=(NavTileData&& o) noexcept {
         if (data_) dtFree(data_);
         data_ = std::exchange(o.data_, nullptr);
         size_ = o.size_;
+        covers = std::move(o.covers);
     }
     return *this;
 }
@@ -158,22 +209,7 @@ tl::expected<NavTileBuilder, std::string> NavTileBuilder::Create(const NavMeshSe
     return b;
 }
 
-void NavTileBuilder::TilesUnder(std::size_t obstacle, int& x0, int& z0, int& x1, int& z1) const {
-    const NavBounds& b = obstacles_[obstacle].bounds;
-    // One cell of slack: a footprint edge on a tile border still changes the neighbour.
-    const float slack = settings_.cellSize;
-    auto tile = [&](float v, float origin, int count) {
-        return std::clamp(static_cast<int>(std::floor((v - origin) / grid_.tileWidth)), 0,
-                          count - 1);
-    };
-    x0 = tile(b.min.x - slack, grid_.origin.x, grid_.tilesX);
-    x1 = tile(b.max.x + slack, grid_.origin.x, grid_.tilesX);
-    z0 = tile(b.min.z - slack, grid_.origin.z, grid_.tilesZ);
-    z1 = tile(b.max.z + slack, grid_.origin.z, grid_.tilesZ);
-}
-
-tl::expected<NavTileData, std::string> NavTileBuilder::Build(
-    int x, int z, const std::vector<char>& active) const {
+tl::expected<NavTileData, std::string> NavTileBuilder::Build(int x, int z) const {
     const NavMeshSettings& s = settings_;
     BuildContext ctx;
 
@@ -233,13 +269,7 @@ tl::expected<NavTileData, std::string> NavTileBuilder::Build(
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
         return tl::unexpected(Failed("rcErodeWalkableArea", x, z, ctx));
-    for (std::size_t i = 0; i < obstacles_.size(); ++i) {
-        const Obstacle& o = obstacles_[i];
-        if (!active[i] || !o.bounds.Overlaps2D(area)) continue;
-        rcMarkConvexPolyArea(&ctx, o.verts.data(), static_cast<int>(o.verts.size() / 3), o.hmin,
-                             o.hmax, RC_NULL_AREA, *chf);
-    }
-
+    std::vector<std::vector<std::uint32_t>> covers = MarkFootprints(area, *chf, x, z);
     // 3. Regions, contours, polygons.
     bool regions = false;
     switch (s.partition) {
@@ -253,7 +283,8 @@ tl::expected<NavTileData, std::string> NavTileBuilder::Build(
                                              cfg.mergeRegionArea);
             break;
         case NavPartition::Layers:
-            regions = rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea);
+            regions = rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea) &&
+                      SplitRegionsByArea(*chf);
             break;
     }
     if (!regions) return tl::unexpected(Failed("region building", x, z, ctx));
@@ -268,8 +299,10 @@ tl::expected<NavTileData, std::string> NavTileBuilder::Build(
     if (pmesh->nverts >= 0xffff)
         return tl::unexpected(fmt::format("tile ({}, {}): {} vertices are more than a tile holds",
                                           x, z, pmesh->nverts));
+    // Every footprint starts blocked; NavMesh opens those whose obstacles are all switched off.
     for (int i = 0; i < pmesh->npolys; ++i)
-        if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->flags[i] = kNavWalkableFlag;
+        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kNavWalkableFlag
+                                                              : kNavWalkableFlag | kNavBlockedFlag;
 
     // 4. Detour's tile.
     dtNavMeshCreateParams params{};
@@ -297,7 +330,76 @@ tl::expected<NavTileData, std::string> NavTileBuilder::Build(
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size))
         return tl::unexpected(fmt::format("tile ({}, {}): dtCreateNavMeshData failed", x, z));
-    return NavTileData(data, size);
+    NavTileData tile(data, size);
+    tile.covers = std::move(covers);
+    return tile;
+}
+
+std::vector<std::vector<std::uint32_t>> NavTileBuilder::MarkFootprints(const NavBounds& area,
+                                                                       rcCompactHeightfield& chf,
+                                                                       int x, int z) const {
+    // Each span gets the set of obstacles covering it (sets[0] is none); set ids grow as
+    // obstacles are added in index order, so a set is found by (set, obstacle) -> set.
+    std::vector<std::uint32_t> setOf(static_cast<std::size_t>(chf.spanCount), 0);
+    std::vector<std::vector<std::uint32_t>> sets(1);
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> grown;
+    BuildContext ctx;
+    // Any area but null and walkable: rcMarkConvexPolyArea shows which spans one footprint takes.
+    constexpr unsigned char kProbe = 1;
+    for (std::size_t i = 0; i < obstacles_.size(); ++i) {
+        const Obstacle& o = obstacles_[i];
+        if (!o.bounds.Overlaps2D(area)) continue;
+        rcMarkConvexPolyArea(&ctx, o.verts.data(), static_cast<int>(o.verts.size() / 3), o.hmin,
+                             o.hmax, kProbe, chf);
+        auto cell = [&](float v, float origin, int count) {
+            return std::clamp(static_cast<int>(std::floor((v - origin) / chf.cs)), 0, count - 1);
+        };
+        const int x0 = cell(o.bounds.min.x, chf.bmin[0], chf.width);
+        const int x1 = cell(o.bounds.max.x, chf.bmin[0], chf.width);
+        const int z0 = cell(o.bounds.min.z, chf.bmin[2], chf.height);
+        const int z1 = cell(o.bounds.max.z, chf.bmin[2], chf.height);
+        for (int cz = z0; cz <= z1; ++cz)
+            for (int cx = x0; cx <= x1; ++cx) {
+                const rcCompactCell& c = chf.cells[cx + cz * chf.width];
+                for (unsigned s = c.index, end = c.index + c.count; s < end; ++s) {
+                    if (chf.areas[s] != kProbe) continue;
+                    chf.areas[s] = RC_WALKABLE_AREA;
+                    const auto key = std::make_pair(setOf[s], static_cast<std::uint32_t>(i));
+                    auto [it, added] =
+                        grown.try_emplace(key, static_cast<std::uint32_t>(sets.size()));
+                    if (added) {
+                        std::vector<std::uint32_t> set = sets[setOf[s]];
+                        set.push_back(static_cast<std::uint32_t>(i));
+                        sets.push_back(std::move(set));
+                    }
+                    setOf[s] = it->second;
+                }
+            }
+    }
+    // Areas in the order the sets first appear; regions (and so polygons) never cross areas.
+    std::vector<int> areaOf(sets.size(), -1);
+    std::vector<std::vector<std::uint32_t>> covers;
+    bool tooMany = false;
+    for (int s = 0; s < chf.spanCount; ++s) {
+        const std::uint32_t set = setOf[static_cast<std::size_t>(s)];
+        if (set == 0 || chf.areas[s] == RC_NULL_AREA) continue;
+        if (areaOf[set] < 0) {
+            if (covers.size() < static_cast<std::size_t>(kNavCoverAreas)) {
+                covers.push_back(sets[set]);
+                areaOf[set] = static_cast<int>(covers.size());
+            } else {
+                areaOf[set] = RC_NULL_AREA;
+                tooMany = true;
+            }
+        }
+        chf.areas[s] = static_cast<unsigned char>(areaOf[set]);
+    }
+    if (tooMany)
+        log::Warn(
+            "navigation: tile ({}, {}) has more than {} different overlaps of obstacles; the "
+            "rest are cut out for good (smaller tiles would keep them)",
+            x, z, kNavCoverAreas);
+    return covers;
 }
 
 }  // namespace ps

@@ -1,13 +1,14 @@
 // NavTileBuilder: runs Recast over one tile of a level and hands back the tile's Detour data.
 // The level's floor boxes are voxelised (their upward faces up to maxSlope are walkable), the
-// walkable area is eroded by the agent radius, and every obstacle that is switched on cuts its
-// footprint, grown by the agent radius, out of the floor beneath it; then regions, contours and
-// polygons follow (rcCreateHeightfield ... rcBuildPolyMesh, dtCreateNavMeshData). Built once per
-// mesh from fixed geometry; Build may run for any tile at any time after. Not thread-safe: one
-// build at a time per builder.
+// walkable area is eroded by the agent radius, and every obstacle's footprint, grown by the agent
+// radius, is marked with an area of its own (one per set of obstacles covering a span), so that
+// it ends up as polygons of its own that a broken prop opens by their flags; then regions,
+// contours and polygons follow (rcCreateHeightfield ... rcBuildPolyMesh, dtCreateNavMeshData).
+// Not thread-safe: one build at a time per builder.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "platform/navigation/NavGeometry.h"
 #include "platform/navigation/NavMeshSettings.h"
 
+struct rcCompactHeightfield;
+
 namespace ps {
 
 // Detour data of one tile (dtAlloc memory); freed unless released to a dtNavMesh.
@@ -25,7 +28,8 @@ class NavTileData {
 public:
     NavTileData() = default;
     NavTileData(unsigned char* data, int size) : data_(data), size_(size) {}
-    NavTileData(NavTileData&& o) noexcept : data_(o.data_), size_(o.size_) { o.data_ = nullptr; }
+    NavTileData(NavTileData&& o) noexcept
+        : covers(std::move(o.covers)), data_(std::exchange(o.data_, nullptr)), size_(o.size_) {}
     NavTileData& operator=(NavTileData&& o) noexcept;
     ~NavTileData();
 
@@ -34,6 +38,10 @@ public:
     int size() const { return size_; }
     unsigned char* Release() { return std::exchange(data_, nullptr); }
 
+    // Which obstacles (indices into the geometry) cover the polygons of area a + 1, for every
+    // area below the tile's highest; the other polygons are open floor.
+    std::vector<std::vector<std::uint32_t>> covers;
+
 private:
     unsigned char* data_ = nullptr;
     int size_ = 0;
@@ -41,6 +49,10 @@ private:
 
 // Poly flag of every walkable polygon (queries include it).
 inline constexpr unsigned short kNavWalkableFlag = 1;
+// Poly flag of a polygon under an intact obstacle (queries exclude it).
+inline constexpr unsigned short kNavBlockedFlag = 2;
+// Areas 1 to this one are obstacle footprints (0 is Recast's null area, 63 its walkable one).
+inline constexpr int kNavCoverAreas = 62;
 
 class NavTileBuilder {
 public:
@@ -59,13 +71,10 @@ public:
     const Grid& grid() const { return grid_; }
     const NavMeshSettings& settings() const { return settings_; }
     std::size_t obstacleCount() const { return obstacles_.size(); }
-    // The tiles [x0, x1] x [z0, z1] whose polygons an obstacle can change.
-    void TilesUnder(std::size_t obstacle, int& x0, int& z0, int& x1, int& z1) const;
 
-    // Builds tile (x, z) with the obstacles whose flag is set in `active` (one per obstacle).
-    // Empty data when nothing there is walkable.
-    tl::expected<NavTileData, std::string> Build(int x, int z,
-                                                 const std::vector<char>& active) const;
+    // Builds tile (x, z). Polygons under obstacles carry kNavBlockedFlag and an area whose
+    // obstacles the data's `covers` lists. Empty data when nothing there is walkable.
+    tl::expected<NavTileData, std::string> Build(int x, int z) const;
 
 private:
     struct Floor {
@@ -82,6 +91,11 @@ private:
     };
 
     NavTileBuilder() = default;
+    // Gives every span under obstacles the area of its set of obstacles; returns the sets by
+    // area (NavTileData::covers).
+    std::vector<std::vector<std::uint32_t>> MarkFootprints(const NavBounds& area,
+                                                           rcCompactHeightfield& chf, int x,
+                                                           int z) const;
 
     NavMeshSettings settings_;
     Grid grid_;

@@ -267,13 +267,14 @@ void NavigationWorld::BeforePhysics(Engine& engine) {
 }
 
 void NavigationWorld::PollObstacles() {
+    int switched = 0;
     for (std::size_t i = 0; i < obstacles_.size(); ++i) {
         const bool live = NavObstacleLive(obstacles_[i]);
-        if (live != mesh_->obstacleActive(i)) mesh_->SetObstacleActive(i, live);
+        if (live != mesh_->obstacleActive(i)) switched += mesh_->SetObstacleActive(i, live);
     }
-    if (mesh_->RebuildPendingTiles(kTileRebuildsPerFrame) == 0) return;
-    // Polygons changed: every path is planned again, so one that went around a broken prop goes
-    // through where it stood.
+    if (switched == 0) return;
+    // Polygons opened or closed: every path is planned again, so one that went around a broken
+    // prop goes through where it stood.
     for (NavMeshAgent* agent : agents_) {
         if (agent->slot_ < 0 || !agent->hasDestination_) continue;
         agent->arrived_ = false;

@@ -4,9 +4,9 @@
 // each obstacle back to its collider. Once per frame, in BeforePhysics (frame phase 4, before the
 // fixed steps, also in frames that take none), after a surface that provided the mesh left and
 // another is still enabled, that one builds; then:
-//   1. obstacles whose collider was switched off (or on) since the last frame queue their tiles,
-//      and up to kTileRebuildsPerFrame queued tiles are rebuilt; agents with a destination then
-//      ask for a fresh path, so a path that went around a broken prop now goes through;
+//   1. obstacles whose collider was switched off (or on) since the last frame open (or block)
+//      their polygons; when any did, agents with a destination ask for a fresh path, so a path
+//      that went around a broken prop now goes through;
 //   2. agents moved by other code are put back on the mesh where they now are; changed agent
 //      fields reach the crowd (unusable values are logged and put back);
 //   3. the crowd advances by the frame's game time (nothing moves while the time scale is 0);
@@ -33,7 +33,6 @@ class NavMeshSurface;
 class NavigationWorld : public FrameSystem {
 public:
     static constexpr int kCrowdCapacity = 128;
-    static constexpr int kTileRebuildsPerFrame = 8;
 
     static NavigationWorld& Of(Engine& engine);
     NavigationWorld() = default;

@@ -29,7 +29,7 @@ std::vector<std::vector<unsigned char>> Tiles(const NavMesh& mesh) {
     return tiles;
 }
 
-TEST(NavMeshCache, AnUnchangedLevelIsCopiedTileForTileAndStillRebuildsItsTiles) {
+TEST(NavMeshCache, AnUnchangedLevelIsCopiedTileForTileAndItsPropsStillOpen) {
     NavMeshCache cache;
     auto built = NavMesh::Build(Level(), {}, &cache);
     ASSERT_TRUE(built) << built.error();
@@ -41,12 +41,17 @@ TEST(NavMeshCache, AnUnchangedLevelIsCopiedTileForTileAndStillRebuildsItsTiles) 
     EXPECT_EQ(Tiles(**copied), Tiles(**built));
     EXPECT_EQ(Tiles(**uncached), Tiles(**built));  // builds repeat bit for bit
 
-    // A prop breaking on the copied mesh rebuilds its tiles from the level's geometry.
-    NavMesh& mesh = **copied;
-    EXPECT_FALSE(mesh.Covers({-5, 0, 3}, 0.2f));
-    mesh.SetObstacleActive(0, false);
-    EXPECT_GT(mesh.RebuildPendingTiles(16), 0);
-    EXPECT_TRUE(mesh.Covers({-5, 0, 3}, 0.2f));
+    // Each prop breaking on the copied mesh opens its polygons as on the built one; even the
+    // ball's footprint, smaller than the smallest region Recast keeps on open floor.
+    const Vec3 props[] = {{-5, 0, 3}, {8, 0, -8}, {0, 0, 12}};
+    for (NavMesh* mesh : {built->get(), copied->get()})
+        for (std::size_t i = 0; i < std::size(props); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(mesh->Covers(props[i], 0.2f));
+            EXPECT_GT(mesh->SetObstacleActive(i, false), 0);
+            EXPECT_TRUE(mesh->Covers(props[i], 0.2f));
+        }
+    EXPECT_EQ(Tiles(**copied), Tiles(**built));
 }
 
 TEST(NavMeshCache, AnyChangeToTheInputBuildsAfresh) {
