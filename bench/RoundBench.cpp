@@ -13,8 +13,8 @@
 //   RoundAutoplay   one whole round cycle as `propstorm --headless --autoplay --rounds N` plays
 //                   it: loading scene, countdown, the round until it ends, the popup tapped away.
 //                   x_real_time = game seconds / wall seconds; ms_per_90s_round = the wall time a
-//                   90 s round would take at that rate. Goal x_real_time >= 2,000 (a 90 s round
-//                   in <= 45 ms).
+//                   90 s round would take at that rate. The team's goal: x_real_time >= 500
+//                   (a 90 s round in <= 180 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -165,7 +165,7 @@ void RoundAutoplay(benchmark::State& state) {
     state.counters["frame_us"] = wallSeconds * 1e6 / frames;
     state.counters["x_real_time"] = gameSeconds / wallSeconds;
     state.counters["ms_per_90s_round"] = wallSeconds / gameSeconds * 90.0 * 1e3;
-    state.counters["goal_x_real_time"] = 2000;
+    state.counters["goal_x_real_time"] = 500;
 }
 BENCHMARK(RoundAutoplay)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -22,27 +22,26 @@ namespace ps::app {
 
 namespace {
 
-// Every scene is checked before anything is read from or written to the saved data, so a bad
-// file stops the game with a clear message and leaves the player's data as it was. The scene to
-// start in must be one of them.
-std::string ValidateScenes(Engine& engine, const std::string& startScene) {
+// The start scene is read and built before anything is read from or written to the saved data,
+// so a bad file stops the game with a clear message and leaves the player's data as it was. The
+// other scenes are checked as they load: a bad one stops the game through the engine's fatal
+// error, and every write to the saved data has been committed by then (checking them all here
+// was most of the start's time).
+std::string PrepareStartScene(Engine& engine, const std::string& startScene) {
     std::error_code ec;
     const auto folder = engine.assetRoot() / "scenes";
     if (!std::filesystem::is_directory(folder, ec)) return "no scenes folder at " + folder.string();
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-        if (std::string error = engine.ValidateScene(name); !error.empty()) return error;
-    }
-    if (std::find(names.begin(), names.end(), startScene) == names.end()) {
+    if (!std::filesystem::is_regular_file(folder / (startScene + ".json"), ec)) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+        std::sort(names.begin(), names.end());
         std::string known;
         for (const auto& name : names) known += (known.empty() ? "" : ", ") + name;
         return "there is no scene '" + startScene + "' in " + folder.string() +
                " (scenes: " + (known.empty() ? "none" : known) + ")";
     }
-    return {};
+    return engine.PrepareScene(startScene);
 }
 
 // A language picked on the command line that has no texts is said once, with what is used.
@@ -63,7 +62,7 @@ std::unique_ptr<Engine> StartEngine(const Options& options,
     Random::Global().Seed(options.seed);
     auto engine = std::make_unique<Engine>(Engine::Config{options.assets});
     if (beforeChecks) beforeChecks(*engine);
-    if (std::string error = ValidateScenes(*engine, options.scene); !error.empty()) {
+    if (std::string error = PrepareStartScene(*engine, options.scene); !error.empty()) {
         std::fprintf(stderr, "propstorm: %s\n", error.c_str());
         return nullptr;
     }

@@ -1,6 +1,6 @@
-// The start of every run, windowed or headless: language override, seed, the engine, and a
-// check of every scene file before the saved data is opened, so a bad file stops the game with a
-// message naming the file and field while the player's data stays untouched.
+// The start of every run, windowed or headless: language override, seed, the engine, and the
+// start scene built before the saved data is opened, so a bad file stops the game with a message
+// naming the file and field while the player's data stays untouched.
 #pragma once
 
 #include <functional>
@@ -16,9 +16,11 @@ class Engine;
 
 namespace ps::app {
 
-// The engine with every scene checked; null (the error printed on stderr) when a scene is bad.
-// `beforeChecks`, when given, runs once the engine exists and before the scenes are checked:
-// start-up work that needs only the asset folder starts there on its workers.
+// The engine with the start scene (options.scene) built and queued as its first scene change;
+// null (the error printed on stderr) when that scene is missing or bad. Later scenes are checked
+// as they load (a bad one is the engine's fatal error). `beforeChecks`, when given, runs once the
+// engine exists and before the scene is built: start-up work that needs only the asset folder
+// starts there on its workers.
 std::unique_ptr<Engine> StartEngine(const Options& options,
                                     const std::function<void(const Engine&)>& beforeChecks = {});
 

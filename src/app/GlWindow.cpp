@@ -50,9 +50,6 @@ tl::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::Open(const Config
         SDL_Quit();
         return tl::unexpected(error);
     }
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        log::Warn("input: no game controller support ({})", SDL_GetError());
-
     // OpenGL 3.3 core on the desktop, OpenGL ES 3.0 (WebGL2) in the browser.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kOpenGlEs ? 0 : 3);
@@ -126,5 +123,10 @@ float GlWindow::pixelScaleY() const {
 }
 
 void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+void GlWindow::StartControllers() {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log::Warn("input: no game controller support ({})", SDL_GetError());
+}
 
 }  // namespace ps::app

@@ -42,6 +42,9 @@ public:
     float pixelScaleX() const;
     float pixelScaleY() const;
     void Swap();
+    // Starts SDL's game controllers. Called once the first frame is up, since it is not needed
+    // before: SDL then reports every controller already plugged in as an added device.
+    void StartControllers();
 
 private:
     GlWindow(SDL_Window* window, void* context) : window_(window), context_(context) {}

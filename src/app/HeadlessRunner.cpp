@@ -35,7 +35,6 @@ constexpr double kFrameTime = 1.0 / 60.0;
 // --level: plays until the computer-only round reports the level cleared (or the frames run
 // out), then prints each fighter's broken props and the level's time.
 int RunLevel(Engine& engine, const Options& options) {
-    engine.LoadScene(options.scene);
     Ref<const GameManager> played;
     for (int frame = 0; frame < options.frames; ++frame) {
         engine.Frame(kFrameTime);
@@ -82,7 +81,6 @@ int RunLevel(Engine& engine, const Options& options) {
 // round as it ends, then exit 0 (1 when the rounds do not end within their time).
 int RunAutoplay(Engine& engine, const Options& options) {
     constexpr double kMaxRoundSeconds = 600.0;  // loading, countdown, round and popup together
-    engine.LoadScene(options.scene);
     Autopilot pilot(*options.autoplay);
     Ref<GameManager> watched;
     bool started = false, reported = false;
@@ -147,7 +145,7 @@ int RunAutoplay(Engine& engine, const Options& options) {
 }
 
 int RunHeadless(const Options& options) {
-    std::optional<ClipLoader> clips;  // synthesised while the scenes are checked
+    std::optional<ClipLoader> clips;  // synthesised while the start scene is built
     std::unique_ptr<Engine> started = StartEngine(
         options, [&](const Engine& engine) { clips.emplace(engine.assetRoot() / "sounds"); });
     if (!started) return 2;
@@ -160,7 +158,6 @@ int RunHeadless(const Options& options) {
     if (options.level > 0) return RunLevel(engine, options);
     if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options);
 
-    engine.LoadScene(options.scene);
     std::optional<Autopilot> pilot;
     if (options.autoplay) pilot.emplace(*options.autoplay);
     for (int frame = 0; frame < options.frames; ++frame) {

@@ -262,6 +262,13 @@ UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
     UiFonts fonts;
     fonts.atlas = std::make_unique<ImFontAtlas>();
     ImFontAtlas& atlas = *fonts.atlas;
+    // ImGui's GL back end uploads the atlas as RGBA at the first frame; converting it here, on
+    // the worker (no ImGui context exists yet), takes that off the first frame.
+    const auto toRgba = [&atlas] {
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    };
     BuildRanges(atlas, assetRoot, extraTexts);
 
     // The desktop asks fontconfig; the browser build carries its own cut-down copies.
@@ -285,6 +292,7 @@ UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
         log::Info("fonts: atlas {}x{} from {}, {} glyphs in the UI font ({:.0f} ms)",
                   atlas.TexWidth, atlas.TexHeight, cache.file().string(), fonts.ui->Glyphs.Size,
                   ms());
+        toRgba();
         return fonts;
     }
 
@@ -323,6 +331,7 @@ UiFonts LoadUiFonts(const std::filesystem::path& assetRoot,
                 "fonts: the atlas cannot be kept in the cache ({}); the next start bakes it again",
                 stored.error());
     }
+    toRgba();
     return fonts;
 }
 

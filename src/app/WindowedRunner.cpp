@@ -183,7 +183,7 @@ std::unique_ptr<WindowedGame> WindowedGame::Start(const Options& options, int& e
     auto state = std::make_unique<State>();
     State& s = *state;
     s.options = options;
-    // The font atlas and the sound clips are made on workers while the scenes are checked and
+    // The font atlas and the sound clips are made on workers while the start scene is built and
     // the window opens.
     const std::filesystem::path cacheDir = ResolveCacheDir(options.cacheDir);
     s.engine = StartEngine(options, [&](const Engine& engine) {
@@ -243,8 +243,7 @@ void WindowedGame::State::BeginPlay() {
     input.emplace();
     if (options.autoplay) pilot.emplace(*options.autoplay);
     renderer = std::make_unique<SceneRenderer>();
-    Ui::Install(*engine);
-    engine->LoadScene(options.scene);
+    Ui::Install(*engine);  // the start scene, built by StartEngine, comes up in the first frame
     last = Clock::now();
     playing = true;
 }
@@ -367,6 +366,7 @@ void WindowedGame::State::Play() {
                   "the window open at {:.0f} ms",
                   engine->activeScene().name(), MsSinceProgramStart(), windowOpenAt);
         page->FirstFrameDrawn();
+        window->StartControllers();
     }
     page->AfterFrame(frame);
     overlay.RecordFrame(static_cast<float>(Ms(updated - start)), static_cast<float>(Ms(rendered - updated)));

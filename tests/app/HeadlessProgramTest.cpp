@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "game/RegisterGameTypes.h"
+#include "persistence/GameKeys.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTestSupport.h"
+#include "platform/scene/Engine.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -115,6 +118,47 @@ TEST(HeadlessProgram, MalformedSceneStopsWithTheFileAndFieldAndTouchesNoSavedDat
               std::string::npos)
         << result.output;
     EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+}
+
+// The program builds only the scene it starts in before the saved data opens; this keeps every
+// other shipped scene checked.
+TEST(ShippedScenes, EveryOneBuilds) {
+    ps::RegisterGameTypes();
+    ps::test::TestWorld world;
+    std::filesystem::copy(PROPSTORM_ASSET_DIR, world.assets().path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::size_t scenes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(world.assets().path() / "scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        ++scenes;
+        EXPECT_EQ(world.engine().ValidateScene(entry.path().stem().string()), "");
+    }
+    EXPECT_GE(scenes, 3u);  // Loading, Game, Demo at least
+}
+
+// A bad scene met after the start (here the game scene, which the loading scene builds in the
+// background) stops the game with the same message through the engine's fatal error, once, and
+// what was saved before stays saved.
+TEST(HeadlessProgram, ABadSceneLoadedLaterStopsTheGameAndKeepsTheSavedData) {
+    ps::test::TempDir assets, data;
+    std::filesystem::copy(PROPSTORM_ASSET_DIR, assets.path(), std::filesystem::copy_options::recursive);
+    std::ofstream(assets.path() / "scenes" / "Game.json")
+        << R"({"objects": [{"name": "Pool", "components": [{"type": "ObjectPooler", "DDOL": "yes"}]}]})";
+    {
+        auto prefs = ps::PrefsStore::Open(data.path());
+        ASSERT_TRUE(prefs->SetFloat(ps::GameKeys::COINS, 123.0f));
+    }
+    const Result result = RunProgram("--headless --frames 600 --assets " + assets.path().string() +
+                                     " --data-dir " + data.path().string());
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    const std::string message =
+        "scenes/Game.json: objects[0].components[0].DDOL: expected true or false";
+    const auto first = result.output.find(message);
+    EXPECT_NE(first, std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find(message, first + 1), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("headless:"), std::string::npos) << result.output;
+    EXPECT_EQ(ps::PrefsStore::Open(data.path())->GetFloat(ps::GameKeys::COINS, -1.0f), 123.0f);
 }
 
 TEST(HeadlessProgram, DemoArenaRunsHeadless) {

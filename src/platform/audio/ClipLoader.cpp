@@ -19,51 +19,80 @@ std::string Lowercase(std::string s) {
 
 }  // namespace
 
-DecodedClips DecodeClips(const std::filesystem::path& directory) {
-    DecodedClips decoded;
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
-         it.increment(ec))
-        if (it->is_regular_file()) files.push_back(it->path());
-    if (ec) {
-        decoded.folderError =
-            directory.string() + ": cannot read the sound directory (" + ec.message() + ")";
-        return decoded;
-    }
-    std::sort(files.begin(), files.end());  // the same order, and the same winner, everywhere
+namespace {
 
-    for (const std::filesystem::path& file : files) {
-        const std::string extension = Lowercase(file.extension().string());
-        tl::expected<AudioClip, std::string> clip = tl::unexpected(std::string());
-        if (extension == ".json") {
-            clip = LoadClipRecipe(file).map([&](const ClipRecipe& recipe) {
-                return SynthesizeClip(recipe, file.stem().string());
-            });
-        } else if (extension == ".wav") {
-            clip = LoadWav(file);
-        } else {
-            continue;
-        }
-        decoded.files.push_back({file, std::move(clip)});
+struct ClipFiles {
+    std::vector<std::filesystem::path> files;  // the recipes and wave files, in name order
+    std::string folderError;
+};
+
+ClipFiles ListClipFiles(const std::filesystem::path& directory) {
+    ClipFiles list;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const std::string extension = Lowercase(it->path().extension().string());
+        if (extension == ".json" || extension == ".wav") list.files.push_back(it->path());
+    }
+    if (ec) {
+        list.folderError =
+            directory.string() + ": cannot read the sound directory (" + ec.message() + ")";
+        list.files.clear();
+        return list;
+    }
+    std::sort(list.files.begin(), list.files.end());  // the same order, and the same winner, everywhere
+    return list;
+}
+
+tl::expected<AudioClip, std::string> DecodeClipFile(const std::filesystem::path& file) {
+    if (Lowercase(file.extension().string()) == ".wav") return LoadWav(file);
+    return LoadClipRecipe(file).map(
+        [&](const ClipRecipe& recipe) { return SynthesizeClip(recipe, file.stem().string()); });
+}
+
+}  // namespace
+
+DecodedClips DecodeClips(const std::filesystem::path& directory) {
+    ClipFiles list = ListClipFiles(directory);
+    DecodedClips decoded;
+    decoded.folderError = std::move(list.folderError);
+    for (std::filesystem::path& file : list.files) {
+        auto clip = DecodeClipFile(file);
+        decoded.files.push_back({std::move(file), std::move(clip)});
     }
     return decoded;
 }
 
-ClipLoader::ClipLoader(std::filesystem::path directory)
-    : work_(WorkerPool::Shared().Run([directory = std::move(directory)] { return DecodeClips(directory); })) {}
+// One job per file: synthesis is most of a headless start, and the pool's threads share it.
+ClipLoader::ClipLoader(std::filesystem::path directory) {
+    ClipFiles list = ListClipFiles(directory);
+    folderError_ = std::move(list.folderError);
+    for (std::filesystem::path& file : list.files) {
+        auto job = WorkerPool::Shared().Run([file] { return DecodeClipFile(file); });
+        work_.push_back({std::move(file), std::move(job)});
+    }
+}
 
 bool ClipLoader::Ready() const {
-    return !work_.valid() || work_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    for (const auto& [file, job] : work_)
+        if (job.valid() && job.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+    return true;
 }
 
 ClipLoader::~ClipLoader() {
-    if (work_.valid()) work_.wait();
+    for (auto& [file, job] : work_)
+        if (job.valid()) job.wait();
 }
 
 ClipLoadReport ClipLoader::InstallInto(SoundManager& sound) {
-    if (!work_.valid()) return {};
-    return sound.AddClips(work_.get());
+    if (installed_) return {};
+    installed_ = true;
+    DecodedClips decoded;
+    decoded.folderError = std::move(folderError_);
+    for (auto& [file, job] : work_) decoded.files.push_back({file, job.get()});
+    return sound.AddClips(std::move(decoded));
 }
 
 }  // namespace ps

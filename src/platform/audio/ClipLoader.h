@@ -1,14 +1,15 @@
 // Reads and synthesises the clips of a sound folder away from the main thread, so that start-up
 // can open its window meanwhile. DecodeClips is the pure part (files in, clips and error lines
-// out); ClipLoader runs it on the shared worker pool from construction, and InstallInto waits for the
-// worker and hands the clips to a SoundManager on the calling (main) thread. The program installs
-// them before its first frame, so no sound can be asked for before its clip is there and a
-// seeded run does not depend on how fast the worker was.
+// out); ClipLoader runs it on the shared worker pool from construction, a job per file, and
+// InstallInto waits for the jobs and hands the clips to a SoundManager on the calling (main)
+// thread. The program installs them before its first frame, so no sound can be asked for before
+// its clip is there and a seeded run does not depend on how fast the workers were.
 #pragma once
 
 #include <filesystem>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -35,22 +36,25 @@ DecodedClips DecodeClips(const std::filesystem::path& directory);
 
 class ClipLoader {
 public:
-    // Starts decoding `directory` on a worker thread.
+    // Lists `directory` and starts decoding its files on the worker threads.
     explicit ClipLoader(std::filesystem::path directory);
-    ~ClipLoader();  // waits for the worker
+    ~ClipLoader();  // waits for the workers
     ClipLoader(const ClipLoader&) = delete;
     ClipLoader& operator=(const ClipLoader&) = delete;
 
-    // True once the worker is done (InstallInto then does not wait). For a loop that must not
+    // True once the workers are done (InstallInto then does not wait). For a loop that must not
     // block, such as the browser's.
     bool Ready() const;
 
-    // Waits for the worker, then adds its clips to `sound` (main thread) and logs the errors, as
+    // Waits for the workers, then adds its clips to `sound` (main thread) and logs the errors, as
     // SoundManager::LoadClips does. Once only; a second call installs nothing.
     ClipLoadReport InstallInto(SoundManager& sound);
 
 private:
-    std::future<DecodedClips> work_;
+    std::string folderError_;
+    std::vector<std::pair<std::filesystem::path, std::future<tl::expected<AudioClip, std::string>>>>
+        work_;  // in file-name order
+    bool installed_ = false;
 };
 
 }  // namespace ps

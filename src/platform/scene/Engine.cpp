@@ -56,6 +56,7 @@ Engine::~Engine() {
     destroyComponents_.clear();
     lifecycle_.Compact();
     pendingAsync_.reset();
+    preparedScene_.reset();
     routines_.StopAll();
     tweens_->KillAll(false);
     systemBySlot_.clear();
@@ -294,12 +295,26 @@ void Engine::LoadScene(std::string name) {
         pendingAsync_->Cancel();
         pendingAsync_.reset();
     }
+    if (preparedScene_ && preparedScene_->name() != name) preparedScene_.reset();
     pendingScene_ = std::move(name);
+}
+
+std::string Engine::PrepareScene(const std::string& name) {
+    LoadScene(name);
+    if (preparedScene_) return {};
+    auto scene = BuildScene(name);
+    if (!scene) {
+        pendingScene_.reset();
+        return scene.error();
+    }
+    preparedScene_ = std::move(*scene);
+    return {};
 }
 
 std::shared_ptr<SceneLoadOperation> Engine::LoadSceneAsync(std::string name) {
     OnSceneLoadStarted.Raise(name);
     pendingScene_.reset();
+    preparedScene_.reset();
     pendingAsync_ = std::make_shared<SceneLoadOperation>(*this, std::move(name));
     return pendingAsync_;
 }
@@ -331,6 +346,7 @@ void Engine::ApplySceneChange() {
         const std::string name = std::move(*pendingScene_);
         pendingScene_.reset();
         OnSceneLoadStarted.Raise(name);
+        if (preparedScene_) return ActivateScene(std::move(preparedScene_));
         auto scene = BuildScene(name);
         if (!scene) return SetFatalError(scene.error());
         ActivateScene(std::move(*scene));

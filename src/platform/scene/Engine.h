@@ -122,6 +122,11 @@ public:
     Scene& persistentScene() { return *persistentScene_; }
     // Replaces the active scene at the start of the next frame.
     void LoadScene(std::string name);
+    // LoadScene(name) with the file read and built now (no hook runs), so that a bad file is
+    // known before anything else happens: "" when it built, else the error naming the file and
+    // field (nothing is queued then). The next frame's scene change activates what was built;
+    // a later LoadScene of the same name keeps it, any other load drops it.
+    std::string PrepareScene(const std::string& name);
     // Builds the scene over the next frames; activation waits at 0.9 until allowed.
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string name);
     bool IsLoadingScene() const;
@@ -220,6 +225,7 @@ private:
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::optional<std::string> pendingScene_;
+    std::unique_ptr<Scene> preparedScene_;  // built by PrepareScene for pendingScene_
     std::shared_ptr<SceneLoadOperation> pendingAsync_;
     std::optional<std::string> fatalError_;
 };
