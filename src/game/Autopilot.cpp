@@ -102,6 +102,19 @@ Button* VisibleButton() {
     return nullptr;
 }
 
+// Listed (active or not) and still where a walk of the active objects would find it.
+template <typename T>
+T* Walked(const Ref<T>& ref) {
+    T* t = ref.get();
+    return t && !t->IsDestroyed() && t->object().activeInHierarchy() ? t : nullptr;
+}
+
+template <typename T>
+void ListAll(Engine& engine, std::vector<Ref<T>>& out) {
+    out.clear();
+    for (T* t : engine.FindAll<T>(true)) out.emplace_back(t);
+}
+
 // What the pilot sees in one look.
 struct View {
     std::vector<Vec3> barrels;  // intact barrels
@@ -113,15 +126,19 @@ struct View {
     std::vector<Fighter> fighters;
 
     // Without look-ahead a tornado counts only once it runs.
-    View(Engine& engine, bool lookAhead) {
-        for (Prop* prop : engine.FindAll<Prop>()) {
-            if (prop->IsDead()) continue;
+    View(const std::vector<Ref<Prop>>& listedProps, const std::vector<Ref<Ai>>& listedFighters,
+         bool lookAhead) {
+        for (const Ref<Prop>& ref : listedProps) {
+            Prop* prop = Walked(ref);
+            if (!prop || prop->IsDead()) continue;
             if (prop->object().GetComponent<Barrel>())
                 barrels.push_back(prop->object().position());
             else
                 props.push_back(prop);
         }
-        for (Ai* ai : engine.FindAll<Ai>()) {
+        for (const Ref<Ai>& ref : listedFighters) {
+            Ai* ai = Walked(ref);
+            if (!ai) continue;
             const UltimateAttack* ultimate = ai->_ultimate.get();
             const bool tornado =
                 ultimate &&
@@ -345,6 +362,17 @@ void Autopilot::ResetRound() {
     headwayTarget_.reset();
     sidestepUntil_ = -1;
     banned_.clear();
+    listed_.valid = false;
+}
+
+const Autopilot::Listing& Autopilot::Listed(Engine& engine) {
+    if (listed_.valid && listed_.version == engine.hierarchyVersion()) return listed_;
+    ListAll(engine, listed_.props);
+    ListAll(engine, listed_.fighters);
+    ListAll(engine, listed_.coins);
+    listed_.version = engine.hierarchyVersion();
+    listed_.valid = true;
+    return listed_;
 }
 
 void Autopilot::BeforeFrame(Engine& engine) {
@@ -392,7 +420,8 @@ void Autopilot::Look(Engine& engine) {
     const UltimateAttack* ultimate = player->_ultimate.get();
     const bool tornado = ultimate && ultimate->enabled();
     const bool lookAhead = profile_.lookAhead;
-    const View view(engine, lookAhead);
+    const Listing& listed = Listed(engine);
+    const View view(listed.props, listed.fighters, lookAhead);
     const NavMesh* mesh = NavigationWorld::Of(engine).mesh();
 
     // Headway: a target the player came no closer to is left for a while, and the pilot steps
@@ -426,7 +455,9 @@ void Autopilot::Look(Engine& engine) {
     }
     Vec3 goal = target ? target->object().position() : at;
     float coinDistance = kCoinReach;
-    for (Coin* coin : engine.FindAll<Coin>()) {
+    for (const Ref<Coin>& ref : listed.coins) {
+        Coin* coin = Walked(ref);
+        if (!coin) continue;
         const Collider* trigger = coin->_col.get();
         if (!trigger || !trigger->enabled()) continue;
         const Vec3 c = coin->object().position();

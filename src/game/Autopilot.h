@@ -27,6 +27,8 @@
 
 namespace ps {
 
+class Ai;
+class Coin;
 class Engine;
 class GameManager;
 class Prop;
@@ -109,6 +111,19 @@ private:
     };
     std::vector<Ban> banned_;
     Ref<GameManager> round_;  // the round being played
+
+    // The props, fighters and coins in the order a walk of the scenes gives them, held by Ref
+    // and listed again only when the engine's hierarchy changed (a pool copy made mid-round, a
+    // scene activated): a look filters them instead of walking the scenes.
+    struct Listing {
+        std::uint64_t version = 0;
+        bool valid = false;
+        std::vector<Ref<Prop>> props;
+        std::vector<Ref<Ai>> fighters;
+        std::vector<Ref<Coin>> coins;
+    };
+    const Listing& Listed(Engine& engine);
+    Listing listed_;
 };
 
 }  // namespace ps

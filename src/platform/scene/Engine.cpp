@@ -189,6 +189,7 @@ SceneObject& Engine::CopyInto(const SceneObject& original, Scene& scene, SceneOb
         copy.localPosition_ = original.position();
         copy.localRotation_ = original.rotation();
         copy.localScale_ = original.lossyScale();
+        copy.TransformChanged();
     }
     return copy;
 }
@@ -370,6 +371,7 @@ void Engine::ActivateScene(std::unique_ptr<Scene> scene) {
     ProcessDestroys();
     activeScene_ = std::move(scene);
     activeScene_->live_ = true;
+    ++hierarchyVersion_;
     time_.RestartFixedSteps();
     lifecycle_.WakeTrees(activeScene_->roots());
     OnSceneActivated.Raise(activeScene_->name());

@@ -7,6 +7,7 @@
 // says otherwise.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -168,6 +169,10 @@ public:
     }
     SceneObject* FindObject(std::string_view name, bool includeInactive = false);
     std::size_t objectCount() const;
+    // Grows whenever the walk above could list something new or in another order: an object
+    // made, reparented, reordered or moved to another scene, a component added, a scene
+    // activated. Frees and activation changes do not count (a Ref and the flags tell those).
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
 private:
     friend class SceneObject;
@@ -208,6 +213,7 @@ private:
     RoutineScheduler routines_{time_};
     DelayedCalls delayedCalls_{time_};
     Lifecycle lifecycle_{routines_, delayedCalls_};
+    std::uint64_t hierarchyVersion_ = 0;
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistentScene_;
     std::unique_ptr<PrefabLibrary> prefabs_;

@@ -250,6 +250,7 @@ std::string SceneBuilder::ReadObjectHeader(SceneObject& object, const Json& entr
         if (!e.empty()) return fail("scale", e);
         object.localScale_ = v;
     }
+    object.TransformChanged();
     return {};
 }
 

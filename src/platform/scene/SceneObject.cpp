@@ -19,7 +19,9 @@ std::uint64_t NextTransformStamp() {
 }  // namespace
 
 SceneObject::SceneObject(Engine& engine, Scene& scene, std::string name)
-    : engine_(&engine), scene_(&scene), name_(std::move(name)), ownStamp_(NextTransformStamp()) {}
+    : engine_(&engine), scene_(&scene), name_(std::move(name)), ownStamp_(NextTransformStamp()) {
+    ++engine.hierarchyVersion_;
+}
 
 SceneObject::~SceneObject() {
     // Components first, while their object still reads as alive to them; then the object's slot.
@@ -79,7 +81,13 @@ void SceneObject::SetLocalScale(const Vec3& s) {
 }
 
 Vec3 SceneObject::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    // Every change along the chain takes a newer stamp, so an equal stamp means the same answer.
+    if (const std::uint64_t stamp = ChainStamp(); stamp != positionStamp_) {
+        position_ = parent_->TransformPoint(localPosition_);
+        positionStamp_ = stamp;
+    }
+    return position_;
 }
 
 Quat SceneObject::rotation() const {
@@ -130,6 +138,7 @@ void SceneObject::DetachFromParent() {
 
 void SceneObject::TransferTo(Scene& scene) {
     if (scene_ == &scene) return;
+    ++engine_->hierarchyVersion_;
     std::unique_ptr<SceneObject> self = scene_->Release(*this);
     scene.Adopt(std::move(self));
     for (SceneObject* child : children_) child->TransferTo(scene);
@@ -166,6 +175,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         TransformChanged();
         RefreshActiveInHierarchy();
     });
+    ++engine_->hierarchyVersion_;
 }
 
 int SceneObject::siblingIndex() const {
@@ -175,10 +185,12 @@ int SceneObject::siblingIndex() const {
 
 void SceneObject::SetSiblingIndex(int index) {
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    const auto before = std::find(list.begin(), list.end(), this) - list.begin();
     std::erase(list, this);
     const auto clamped =
         static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(clamped), this);
+    if (static_cast<std::ptrdiff_t>(clamped) != before) ++engine_->hierarchyVersion_;
 }
 
 SceneObject* SceneObject::FindChild(std::string_view path) const {
@@ -209,6 +221,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, std::type_index t
     ref.type_ = engine_->types().Find(type);
     ref.tickHooks_ = tickHooks;
     components_.push_back(std::move(component));
+    ++engine_->hierarchyVersion_;
     engine_->lifecycle().ComponentAttached(ref);
 }
 

@@ -159,6 +159,9 @@ private:
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    // position() as last worked out under a parent, and the chain's stamp it was worked out at.
+    mutable Vec3 position_{0.0f};
+    mutable std::uint64_t positionStamp_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
