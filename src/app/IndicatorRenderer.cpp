@@ -29,8 +29,7 @@ int DrawOffscreenIndicators(Engine& engine, const Camera* camera) {
     const ScreenProjector projector(*camera);
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     int drawn = 0;
-    for (const OffscreenIndicator* marker : engine.FindAll<OffscreenIndicator>()) {
-        if (!marker->IsActiveAndEnabled()) continue;
+    for (const OffscreenIndicator* marker : engine.lifecycle().Enabled<OffscreenIndicator>()) {
         const Vec3 screen = projector.WorldToScreenPoint(marker->object().position());
         if (IsScreenPointVisible(screen, width, height)) continue;
         const IndicatorPlacement place = PlaceIndicator(screen, width, height, marker->margin);

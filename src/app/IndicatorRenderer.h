@@ -1,5 +1,5 @@
-// Draws the off-screen indicators: for every active, enabled OffscreenIndicator whose object the
-// main camera does not see, an arrow in the marker's colour at the screen edge (inset by its
+// Draws the off-screen indicators: for every active, enabled OffscreenIndicator (the engine's
+// enabled list, in enable order) whose object the main camera does not see, an arrow in the marker's colour at the screen edge (inset by its
 // margin) pointing toward the object. Drawn on ImGui's background draw list after the UI, so
 // arrows sit over the UI. Main thread only, between ImGui::NewFrame and ImGui::Render.
 // Also draws the score popups ("+5" where a strike broke a prop), in the same pass.

@@ -24,20 +24,24 @@ namespace ps::app {
 
 namespace {
 
+// Meshes are drawn instanced: the model matrix, normal matrix and colour come per instance.
 constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 2) in mat4 aModel;         // locations 2-5
+layout(location = 6) in mat3 aNormalMatrix;  // locations 6-8
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vLightSpace;
+flat out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vLightSpace = uLightViewProjection * world;
+    vColor = aColor;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -45,7 +49,7 @@ void main() {
 constexpr const char* kLitFragment = R"(in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vLightSpace;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform vec3 uLightDirection;   // the way light travels
 uniform vec3 uLightColor;       // colour * intensity
 uniform vec3 uAmbient;
@@ -71,7 +75,7 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, -uLightDirection), 0.0);
-    vec3 base = uColor.rgb;
+    vec3 base = vColor.rgb;
     if (uGrid == 1) {
         vec2 cell = abs(fract(vWorld.xz) - 0.5);
         vec2 width = fwidth(vWorld.xz);
@@ -81,14 +85,14 @@ void main() {
     }
     float light = ndl > 0.0 ? Lit(ndl) : 1.0;
     vec3 colour = base * (uAmbient + uLightColor * ndl * light);
-    fragColor = vec4(min(colour, vec3(1.0)), uColor.a);
+    fragColor = vec4(min(colour, vec3(1.0)), vColor.a);
 }
 )";
 
 constexpr const char* kDepthVertex = R"(layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 2) in mat4 aModel;
 uniform mat4 uLightViewProjection;
-void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0); }
 )";
 
 constexpr const char* kDepthFragment = R"(void main() {}
@@ -173,10 +177,28 @@ float UnitRadius(MeshKind kind) {
 
 }  // namespace
 
-struct SceneRenderer::Item {
-    const MeshRenderer* renderer;
+// What one mesh instance gives the shaders (attributes 2-9): tightly packed floats.
+struct Instance {
     Mat4 model;
-    float distance;
+    glm::mat3 normal;
+    Color color;
+};
+static_assert(sizeof(Instance) == 29 * sizeof(float), "instances are packed floats");
+
+struct SceneRenderer::Item {
+    Instance instance;
+    float distance;      // from the eye
+    std::uint32_t order;  // place in the enabled list: ties in distance keep a fixed order
+    MeshKind kind;
+    bool translucent;
+    bool castsShadow;
+};
+
+// One instanced draw: `count` instances of `kind` from `first` in the frame's instance buffer.
+struct SceneRenderer::Batch {
+    MeshKind kind;
+    std::uint32_t first;
+    std::uint32_t count;
 };
 
 struct ParticleVertex {
@@ -192,15 +214,48 @@ struct ParticleSprite {
     float depth;  // along the camera's forward
 };
 
+// Kept between frames, so a warm frame allocates nothing.
 struct SceneRenderer::Frame {
-    std::vector<Item> items;
-    std::vector<ParticleSprite> sprites;     // kept between frames: no allocation once warm
+    std::vector<Item> opaque;
+    std::vector<Item> translucent;
+    std::vector<Instance> instances;  // shadow casters, then opaque, then translucent
+    std::vector<Batch> shadowBatches, opaqueBatches, translucentBatches;
+    std::vector<ParticleSprite> sprites;
     std::vector<ParticleVertex> vertices;
     Mat4 viewProjection{1.0f};
     Mat4 lightViewProjection{1.0f};
 };
 
+namespace {
+
+// Points a mesh's instance attributes (2-9) at instance `first` of the bound instance buffer:
+// ES 3.0 has no base instance, so a batch that starts later moves the pointers instead.
+void PointInstances(std::size_t first) {
+    const std::size_t base = first * sizeof(Instance);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + column * sizeof(Vec4)));
+    for (GLuint column = 0; column < 3; ++column)
+        glVertexAttribPointer(6 + column, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + column * sizeof(Vec3)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+}
+
+// Appends an instance, extending the last batch when it is of the same mesh and ends here.
+void Append(std::vector<Instance>& instances, std::vector<SceneRenderer::Batch>& batches, MeshKind kind,
+            const Instance& instance) {
+    if (batches.empty() || batches.back().kind != kind ||
+        batches.back().first + batches.back().count != instances.size())
+        batches.push_back({kind, static_cast<std::uint32_t>(instances.size()), 0});
+    ++batches.back().count;
+    instances.push_back(instance);
+}
+
+}  // namespace
+
 SceneRenderer::SceneRenderer() : frame_(std::make_unique<Frame>()) {
+    glGenBuffers(1, &instanceVbo_);
     for (std::size_t k = 0; k < meshes_.size(); ++k) {
         const MeshData data = BuildMesh(static_cast<MeshKind>(k), 24);
         GpuMesh& mesh = meshes_[k];
@@ -219,6 +274,13 @@ SceneRenderer::SceneRenderer() : frame_(std::make_unique<Frame>()) {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        // Per instance: model matrix, normal matrix, colour, from the frame's instance buffer.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (GLuint location = 2; location <= 9; ++location) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribDivisor(location, 1);
+        }
+        PointInstances(0);
         mesh.indexCount = static_cast<int>(data.indices.size());
     }
     glBindVertexArray(0);
@@ -226,6 +288,13 @@ SceneRenderer::SceneRenderer() : frame_(std::make_unique<Frame>()) {
     litProgram_ = Link(kLitVertex, kLitFragment);
     depthProgram_ = Link(kDepthVertex, kDepthFragment);
     particleProgram_ = Link(kParticleVertex, kParticleFragment);
+    lit_ = {At(litProgram_, "uViewProjection"), At(litProgram_, "uLightViewProjection"),
+            At(litProgram_, "uLightDirection"),  At(litProgram_, "uLightColor"),
+            At(litProgram_, "uAmbient"),         At(litProgram_, "uGrid"),
+            At(litProgram_, "uShadows"),         At(litProgram_, "uShadowMap"),
+            At(litProgram_, "uTexel")};
+    depthLightViewProjection_ = At(depthProgram_, "uLightViewProjection");
+    particleViewProjection_ = At(particleProgram_, "uViewProjection");
 
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
@@ -265,11 +334,15 @@ SceneRenderer::SceneRenderer() : frame_(std::make_unique<Frame>()) {
 }
 
 SceneRenderer::~SceneRenderer() {
+    log::Debug("renderer: at most {} draw calls and {} uniform uploads in a frame; the last frame {} draw calls "
+               "for {} mesh instances (shadow and lit passes), {} meshes lit",
+               maxDrawCalls_, maxUniformCalls_, drawCalls_, frame_->instances.size(), drawn_);
     for (GpuMesh& mesh : meshes_) {
         glDeleteVertexArrays(1, &mesh.vao);
         glDeleteBuffers(1, &mesh.vbo);
         glDeleteBuffers(1, &mesh.ebo);
     }
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteProgram(litProgram_);
     glDeleteProgram(depthProgram_);
     glDeleteProgram(particleProgram_);
@@ -279,29 +352,60 @@ SceneRenderer::~SceneRenderer() {
     glDeleteTextures(1, &shadowTexture_);
 }
 
-void SceneRenderer::DrawMeshes(bool shadowPass, bool translucent) {
-    const GLuint program = shadowPass ? depthProgram_ : litProgram_;
-    const GLint model = At(program, "uModel");
-    const GLint normalMatrix = At(program, "uNormalMatrix");
-    const GLint color = At(program, "uColor");
-    const GLint grid = At(program, "uGrid");
-    for (const Item& item : frame_->items) {
-        const MeshRenderer& r = *item.renderer;
-        if (shadowPass && !r.castShadows) continue;
-        if (!shadowPass && (r.color.a < 0.999f) != translucent) continue;
-        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
-        if (!shadowPass) {
-            const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
-            glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, glm::value_ptr(n));
-            glUniform4fv(color, 1, glm::value_ptr(r.color));
-            glUniform1i(grid, r.mesh == MeshKind::Plane ? 1 : 0);
-            ++drawn_;
-        }
-        const GpuMesh& mesh = meshes_[static_cast<std::size_t>(r.mesh)];
+void SceneRenderer::DrawBatches(const std::vector<Batch>& batches, bool lit) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    int grid = -1;
+    for (const Batch& batch : batches) {
+        const GpuMesh& mesh = meshes_[static_cast<std::size_t>(batch.kind)];
         glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+        PointInstances(batch.first);
+        if (lit && grid != (batch.kind == MeshKind::Plane ? 1 : 0)) {
+            grid = batch.kind == MeshKind::Plane ? 1 : 0;
+            glUniform1i(lit_.grid, grid);
+            ++uniformCalls_;
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.count));
+        ++drawCalls_;
     }
     glBindVertexArray(0);
+}
+
+void SceneRenderer::BuildBatches() {
+    Frame& f = *frame_;
+    // Opaque by mesh, each front to back (early depth rejects most of what is behind); the
+    // picture does not depend on their order. Translucent ones keep back to front, and only
+    // neighbours of the same mesh share a draw, so blending stays in that order.
+    std::sort(f.opaque.begin(), f.opaque.end(), [](const Item& a, const Item& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.order < b.order;
+    });
+    std::sort(f.translucent.begin(), f.translucent.end(), [](const Item& a, const Item& b) {
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.order < b.order;
+    });
+    f.instances.clear();
+    f.shadowBatches.clear();
+    f.opaqueBatches.clear();
+    f.translucentBatches.clear();
+    for (std::size_t k = 0; k < meshes_.size(); ++k) {
+        const auto kind = static_cast<MeshKind>(k);
+        for (const std::vector<Item>* items : {&f.opaque, &f.translucent})
+            for (const Item& item : *items)
+                if (item.kind == kind && item.castsShadow)
+                    Append(f.instances, f.shadowBatches, kind, item.instance);
+    }
+    for (const Item& item : f.opaque) Append(f.instances, f.opaqueBatches, item.kind, item.instance);
+    for (const Item& item : f.translucent) Append(f.instances, f.translucentBatches, item.kind, item.instance);
+
+    // One upload for the frame: orphaned when it fits, regrown when it does not.
+    const std::size_t bytes = f.instances.size() * sizeof(Instance);
+    if (bytes == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (bytes > instanceVboBytes_) instanceVboBytes_ = std::max(bytes, instanceVboBytes_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceVboBytes_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), f.instances.data());
 }
 
 void SceneRenderer::DrawParticles(Engine& engine, const Camera& camera) {
@@ -353,7 +457,8 @@ void SceneRenderer::StreamAndDraw() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), f.vertices.data());
 
     glUseProgram(particleProgram_);
-    glUniformMatrix4fv(At(particleProgram_, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniformMatrix4fv(particleViewProjection_, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    ++uniformCalls_;
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -361,6 +466,7 @@ void SceneRenderer::StreamAndDraw() {
     glDepthMask(GL_FALSE);
     glBindVertexArray(particleVao_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.vertices.size()));
+    ++drawCalls_;
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -405,9 +511,9 @@ void SceneRenderer::DrawRings(Engine& engine, const Camera& camera) {
     forward = glm::normalize(forward);
 
     const double now = engine.time().realTime();
-    const Player* player = nullptr;
-    for (const Player* p : engine.FindAll<Player>())
-        if (!player && p->IsActiveAndEnabled()) player = p;
+    Lifecycle& lists = engine.lifecycle();
+    const std::vector<Player*>& players = lists.Enabled<Player>();
+    const Player* player = players.empty() ? nullptr : players.front();
 
     // Blast radius: a dark rim under a hot band, so it reads on pale ice and dark stone alike,
     // and a faint wash over the ground it covers. With the player's fighter within 1.5 m of
@@ -417,7 +523,7 @@ void SceneRenderer::DrawRings(Engine& engine, const Camera& camera) {
     const float throb = shake_.reducedMotion()
                             ? 1.0f
                             : 0.75f + 0.25f * static_cast<float>(std::sin(std::fmod(now * 3.0, 1.0) * 6.283185307179586));
-    for (const Barrel* barrel : engine.FindAll<Barrel>()) {
+    for (const Barrel* barrel : lists.Enabled<Barrel>()) {
         if (!barrel->ShowsBlastRing()) continue;
         Vec3 c = barrel->object().position();
         if (!IsFinite(c)) continue;
@@ -469,6 +575,14 @@ void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) 
     drawn_ = 0;
     particlesDrawn_ = 0;
     ringsDrawn_ = 0;
+    drawCalls_ = 0;
+    uniformCalls_ = 0;
+    DrawFrame(engine, camera, width, height);
+    maxDrawCalls_ = std::max(maxDrawCalls_, drawCalls_);
+    maxUniformCalls_ = std::max(maxUniformCalls_, uniformCalls_);
+}
+
+void SceneRenderer::DrawFrame(Engine& engine, Camera* camera, int width, int height) {
     // What the frame's strikes show: read after the frame, so nothing of it reaches the game.
     shake_.ReadPreference(engine.prefs());
     feedback_.Track(engine);
@@ -485,31 +599,48 @@ void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) 
 
     // Gather what is drawn this frame, and the sphere bounding it for the light's view.
     Frame& f = *frame_;
-    f.items.clear();
+    f.opaque.clear();
+    f.translucent.clear();
     const Vec3 eye = camera->object().position();
     Vec3 lo(1e30f), hi(-1e30f);
-    for (MeshRenderer* r : engine.FindAll<MeshRenderer>()) {
-        if (!r->IsActiveAndEnabled() || r->color.a <= 0.0f) continue;
-        const SceneObject& o = r->object();
-        const Mat4 model = ModelMatrix(o);
-        if (!IsFinite(Vec3(model[3]))) continue;
-        f.items.push_back({r, model, glm::length(Vec3(model[3]) - eye)});
+    const std::vector<MeshRenderer*>& renderers = engine.lifecycle().Enabled<MeshRenderer>();
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        const MeshRenderer& r = *renderers[i];
+        if (r.color.a <= 0.0f) continue;
+        const SceneObject& o = r.object();
+        Item item;
+        item.instance.model = ModelMatrix(o);
+        const Vec3 at(item.instance.model[3]);
+        if (!IsFinite(at)) continue;
+        item.instance.normal = glm::transpose(glm::inverse(glm::mat3(item.instance.model)));
+        item.instance.color = r.color;
+        item.distance = glm::length(at - eye);
+        if (!std::isfinite(item.distance)) item.distance = 0.0f;  // a non-finite eye: keep the sorts strict
+        item.order = static_cast<std::uint32_t>(i);
+        item.kind = r.mesh;
+        item.translucent = r.color.a < 0.999f;
+        item.castsShadow = r.castShadows;
+        (item.translucent ? f.translucent : f.opaque).push_back(item);
         const Vec3 s = glm::abs(o.lossyScale());
-        const float radius = UnitRadius(r->mesh) * std::max({s.x, s.y, s.z});
-        lo = glm::min(lo, Vec3(model[3]) - radius);
-        hi = glm::max(hi, Vec3(model[3]) + radius);
+        const float radius = UnitRadius(r.mesh) * std::max({s.x, s.y, s.z});
+        lo = glm::min(lo, at - radius);
+        hi = glm::max(hi, at + radius);
     }
+    drawn_ = static_cast<int>(f.opaque.size() + f.translucent.size());
+    BuildBatches();
     // The shake moves only the eye drawn from; the camera object stays where the game put it.
     const Mat4 cameraView = camera->ViewMatrix();
     const Vec3 shake = shake_.Offset(Vec3(cameraView[0][0], cameraView[1][0], cameraView[2][0]),
                                      Vec3(cameraView[0][1], cameraView[1][1], cameraView[2][1]));
     f.viewProjection = camera->ProjectionMatrix() * cameraView * glm::translate(Mat4(1.0f), -shake);
 
-    Light* light = Light::Main(engine);
+    // Light::Main's rule (the first active, enabled light) without its walk: scenes hold one.
+    const std::vector<Light*>& lights = engine.lifecycle().Enabled<Light>();
+    const Light* light = lights.empty() ? nullptr : lights.front();
     const Vec3 lightDirection = light ? light->direction() : glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
     const Vec3 lightColor = light ? Vec3(light->color) * std::max(0.0f, light->intensity) : Vec3(0.9f);
     const Vec3 ambient = light ? Vec3(light->ambientColor) : Vec3(0.35f);
-    const bool shadows = (light == nullptr || light->shadows) && !f.items.empty();
+    const bool shadows = (light == nullptr || light->shadows) && drawn_ > 0;
 
     // Pass 1: shadow map, an orthographic view along the light over the scene's bounds.
     if (shadows) {
@@ -526,38 +657,36 @@ void SceneRenderer::Draw(Engine& engine, Camera* camera, int width, int height) 
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depthProgram_);
-        glUniformMatrix4fv(At(depthProgram_, "uLightViewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(f.lightViewProjection));
-        DrawMeshes(true, false);
+        glUniformMatrix4fv(depthLightViewProjection_, 1, GL_FALSE, glm::value_ptr(f.lightViewProjection));
+        ++uniformCalls_;
+        DrawBatches(f.shadowBatches, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
     }
 
-    // Pass 2: lit, opaque front to back, then translucent back to front.
+    // Pass 2: lit, opaque (by mesh, front to back), then translucent back to front.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glUseProgram(litProgram_);
-    glUniformMatrix4fv(At(litProgram_, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
-    glUniformMatrix4fv(At(litProgram_, "uLightViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(f.lightViewProjection));
-    glUniform3fv(At(litProgram_, "uLightDirection"), 1, glm::value_ptr(lightDirection));
-    glUniform3fv(At(litProgram_, "uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform3fv(At(litProgram_, "uAmbient"), 1, glm::value_ptr(ambient));
-    glUniform1i(At(litProgram_, "uShadows"), shadows ? 1 : 0);
-    glUniform1f(At(litProgram_, "uTexel"), 1.0f / kShadowMapSize);
+    glUniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniformMatrix4fv(lit_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(f.lightViewProjection));
+    glUniform3fv(lit_.lightDirection, 1, glm::value_ptr(lightDirection));
+    glUniform3fv(lit_.lightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(lit_.ambient, 1, glm::value_ptr(ambient));
+    glUniform1i(lit_.shadows, shadows ? 1 : 0);
+    glUniform1f(lit_.texel, 1.0f / kShadowMapSize);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glUniform1i(At(litProgram_, "uShadowMap"), 0);
-    std::sort(f.items.begin(), f.items.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-    DrawMeshes(false, false);
-    std::reverse(f.items.begin(), f.items.end());
+    glUniform1i(lit_.shadowMap, 0);
+    uniformCalls_ += 8;
+    DrawBatches(f.opaqueBatches, true);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawMeshes(false, true);
+    DrawBatches(f.translucentBatches, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 

@@ -1,7 +1,9 @@
 // The forward renderer for the 3D scene. Each frame, after Engine::Frame, Draw() renders what
 // the scene holds: a shadow-map pass from the directional light, then every active, enabled
 // MeshRenderer lit by that light plus ambient (planes get a 1 m ground grid), opaque before
-// translucent, then the floor rings (each unbroken barrel's blast radius, the player's charge),
+// translucent, drawn instanced: one draw per primitive and pass (translucent ones per run of a
+// primitive in back-to-front order). The meshes, barrels and player come from the engine's
+// enabled lists, not a scene walk. Then the floor rings (each unbroken barrel's blast radius, the player's charge),
 // then the live particles of every active, enabled ParticleSystem as blended, camera-facing quads
 // in one batch. It also keeps what a strike shows outside the game's state (score popups, the
 // camera shake, pickup sounds: ArenaFeedback) and the reduced-motion preference that stills
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "camera/CameraShake.h"
 #include "fighters/ArenaFeedback.h"
@@ -41,15 +44,25 @@ public:
     int drawnLastFrame() const { return drawn_; }
     int particlesLastFrame() const { return particlesDrawn_; }
     int ringsLastFrame() const { return ringsDrawn_; }
+    int drawCallsLastFrame() const { return drawCalls_; }
+    int uniformCallsLastFrame() const { return uniformCalls_; }
     const ArenaFeedback& feedback() const { return feedback_; }
     bool reducedMotion() const { return shake_.reducedMotion(); }
+
+    struct Batch;  // one instanced draw of the frame (SceneRenderer.cpp)
 
 private:
     struct GpuMesh {
         std::uint32_t vao = 0, vbo = 0, ebo = 0;
         int indexCount = 0;
     };
-    void DrawMeshes(bool shadowPass, bool translucent);
+    struct LitUniforms {
+        int viewProjection, lightViewProjection, lightDirection, lightColor, ambient, grid, shadows, shadowMap,
+            texel;
+    };
+    void DrawFrame(Engine& engine, Camera* camera, int width, int height);
+    void BuildBatches();  // the frame's instances and draws, uploaded
+    void DrawBatches(const std::vector<Batch>& batches, bool lit);
     void DrawParticles(Engine& engine, const Camera& camera);
     void DrawRings(Engine& engine, const Camera& camera);
     void StreamAndDraw();  // the frame's vertices, through the particle program
@@ -60,11 +73,18 @@ private:
     std::uint32_t shadowFbo_ = 0;
     std::uint32_t shadowTexture_ = 0;
     std::uint32_t particleProgram_ = 0;
+    LitUniforms lit_{};
+    int depthLightViewProjection_ = -1;
+    int particleViewProjection_ = -1;
+    std::uint32_t instanceVbo_ = 0;
+    std::size_t instanceVboBytes_ = 0;  // capacity of instanceVbo_
     std::uint32_t particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleVboBytes_ = 0;  // capacity of particleVbo_
     int drawn_ = 0;
     int particlesDrawn_ = 0;
     int ringsDrawn_ = 0;
+    int drawCalls_ = 0, uniformCalls_ = 0;
+    int maxDrawCalls_ = 0, maxUniformCalls_ = 0;  // over the renderer's life, logged at the end
     ArenaFeedback feedback_;
     CameraShake shake_;
     struct Item;

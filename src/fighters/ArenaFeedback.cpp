@@ -49,33 +49,43 @@ void ArenaFeedback::Track(Engine& engine) {
     // Freed first: a new component may take a freed one's address.
     DropFreed(props_);
     DropFreed(combos_);
-    std::erase_if(coins_, [](const auto& entry) { return !entry.second.first; });
+    std::erase_if(coins_, [](const auto& entry) { return !entry.second.ref; });
     breakPending_ = false;
 
-    for (Prop* prop : engine.FindAll<Prop>(true)) {
+    // The engine's enabled lists, not walks of the scene: a prop or fighter is followed from its
+    // first enabled frame (none breaks or scores before), and a coin is only picked up while it
+    // is switched on.
+    Lifecycle& lists = engine.lifecycle();
+    for (Prop* prop : lists.Enabled<Prop>()) {
         if (props_.contains(prop)) continue;
         Ref<Prop> ref(prop);
         const EventToken token = prop->OnDestroy.Subscribe([this, ref] { OnBreak(ref); });
         props_.emplace(prop, Followed<Prop>{ref, token});
     }
-    for (ComboController* combo : engine.FindAll<ComboController>(true)) {
+    for (ComboController* combo : lists.Enabled<ComboController>()) {
         if (combos_.contains(combo)) continue;
         const EventToken token = combo->OnScoreChanged.Subscribe(
             [this](Character* owner, float value) { OnScore(owner, value); });
         combos_.emplace(combo, Followed<ComboController>{Ref<ComboController>(combo), token});
     }
-    for (Coin* coin : engine.FindAll<Coin>(true)) {
+    ++pass_;
+    for (Coin* coin : lists.Enabled<Coin>()) {
         const SceneObject* effect = coin->_coinPickup.get();
-        const bool picked = effect && effect->activeSelf() && coin->object().activeInHierarchy();
-        auto [it, added] = coins_.try_emplace(coin, Ref<Coin>(coin), picked);
-        if (picked && (added || !it->second.second)) {
+        const bool picked = effect && effect->activeSelf();
+        auto [it, added] = coins_.try_emplace(coin, FollowedCoin{Ref<Coin>(coin)});
+        if (picked && !it->second.picked) {
             PlayParams params;
             params.volume = 0.8f;
             params.position = coin->object().position();
             SoundOf(engine).Play(kCoinSound, params);
         }
-        it->second.second = picked;
+        it->second.picked = picked;
+        it->second.seen = pass_;
     }
+    // A coin switched off (back in its pool) is not picked up: taken again and picked up within
+    // one frame, it still sounds.
+    for (auto& [key, followed] : coins_)
+        if (followed.seen != pass_) followed.picked = false;
 }
 
 void ArenaFeedback::OnBreak(const Ref<Prop>& prop) {

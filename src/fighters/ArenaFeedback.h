@@ -49,8 +49,8 @@ public:
     ArenaFeedback(const ArenaFeedback&) = delete;
     ArenaFeedback& operator=(const ArenaFeedback&) = delete;
 
-    // Follows the props and score reports that appeared since the last call, and plays the pickup
-    // sound of every coin picked up since then.
+    // Follows the props and score reports that were switched on since the last call (the
+    // engine's enabled lists), and plays the pickup sound of every coin picked up since then.
     void Track(Engine& engine);
     // Ages the popups by real time and drops those past kPopupLife.
     void Advance(float realDelta);
@@ -73,7 +73,13 @@ private:
     };
     std::unordered_map<const Prop*, Followed<Prop>> props_;
     std::unordered_map<const ComboController*, Followed<ComboController>> combos_;
-    std::unordered_map<const Coin*, std::pair<Ref<Coin>, bool>> coins_;  // picked up when last seen
+    struct FollowedCoin {
+        Ref<Coin> ref;
+        bool picked = false;     // picked up when last seen switched on
+        std::uint32_t seen = 0;  // the Track pass that last saw it switched on
+    };
+    std::unordered_map<const Coin*, FollowedCoin> coins_;
+    std::uint32_t pass_ = 0;
     std::vector<Popup> popups_;
     bool breakPending_ = false;  // a prop broke in the strike now being reported
     Vec3 breakAt_{0.0f};

@@ -1,5 +1,6 @@
 // Runs the real program with its window under a virtual X server (xvfb-run) and checks the
 // screenshot it writes; and checks the clear failure when there is no display at all.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -219,6 +220,40 @@ std::vector<unsigned char> ScreenshotPixels(const std::filesystem::path& png) {
     std::vector<unsigned char> copy(pixels, pixels + static_cast<std::size_t>(width) * height * 3);
     stbi_image_free(pixels);
     return copy;
+}
+
+// The demo at a fixed seed and frame looks as the renderer of one draw per mesh drew it
+// (DemoReference-270x480.png next to this file) but for a few pixels where coplanar faces meet;
+// a batch with a wrong matrix, colour, mesh or order moves far more. And it takes a handful of
+// draw calls, not one per mesh. When the demo or the look changes on purpose, write the picture
+// again with the command below (`--screenshot tests/app/DemoReference-270x480.png`).
+TEST(WindowedProgram, DemoLooksAsBeforeInAFewDrawCalls) {
+    if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): windowed test skipped";
+    ps::test::TempDir dir;
+    const auto png = dir.path() / "demo.png";
+    const Result result = RunCommand(UnderXvfb(
+        std::string(PROPSTORM_BINARY) + " --scene Demo --window 270x480 --frames 30 --seed 1 --screenshot " +
+        png.string() + " --data-dir " + dir.path().string() + " --log-level debug"));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const auto source = std::filesystem::path(PROPSTORM_ASSET_DIR).parent_path();
+    const auto reference = ScreenshotPixels(source / "tests/app/DemoReference-270x480.png");
+    const auto pixels = ScreenshotPixels(png);
+    ASSERT_EQ(reference.size(), 270u * 480u * 3u);
+    ASSERT_EQ(pixels.size(), reference.size());
+    int off = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        int most = 0;
+        for (std::size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int(pixels[i + c]) - int(reference[i + c])));
+        if (most > 24) ++off;
+    }
+    EXPECT_LE(off, 270 * 480 / 500) << off << " pixels differ from the reference";
+
+    const auto counts = LinesWith(result.output, "renderer: at most ");
+    ASSERT_EQ(counts.size(), 1u) << result.output;
+    const int drawCalls = std::atoi(counts[0].substr(counts[0].find("at most ") + 8).c_str());
+    EXPECT_GT(drawCalls, 0) << counts[0];
+    EXPECT_LE(drawCalls, 40) << counts[0];
 }
 
 // --show tours the game's own screens in a window of the asked size and pictures each one; the

@@ -95,7 +95,7 @@ TEST_F(ArenaFeedbackTest, APopupRisesAndFadesOrWithReducedMotionOnlyFades) {
     }
 }
 
-TEST_F(ArenaFeedbackTest, APickedUpCoinPlaysThePickupSoundOnce) {
+TEST_F(ArenaFeedbackTest, APickedUpCoinPlaysThePickupSoundOncePerPickup) {
     auto coinSounds = [&] {
         const auto sounds = arena.Sounds();
         return std::count_if(sounds.begin(), sounds.end(),
@@ -111,6 +111,14 @@ TEST_F(ArenaFeedbackTest, APickedUpCoinPlaysThePickupSoundOnce) {
     EXPECT_EQ(coinSounds(), 1);
     Frame();
     EXPECT_EQ(coinSounds(), 1);
+    // Back in a pool as ReturnToPool leaves it, then taken again and picked up within one frame.
+    coin->_coinPickup.get()->SetActive(false);
+    coin->object().SetActive(false);
+    Frame();
+    coin->object().SetActive(true);
+    coin->Pickup();
+    Frame();
+    EXPECT_EQ(coinSounds(), 2);
 }
 
 TEST_F(ArenaFeedbackTest, NothingFollowedOutlivesTheFeedbackOrThePublisher) {

@@ -1,5 +1,7 @@
 // MeshRenderer: draws one procedural primitive at its object's world transform in a flat colour.
-// The renderer reads every active, enabled MeshRenderer each frame; nothing is drawn headless.
+// The renderer reads every active, enabled MeshRenderer each frame from the engine's enabled list
+// (platform/scene/EnabledLists.h) and draws those of one primitive together; nothing is drawn
+// headless.
 // Primitive sizes at scale 1 (see MeshBuilder.h): box 1 m cube, sphere 1 m across, cylinder and
 // capsule 1 m across and 2 m tall, cone 1 m across and 1 m tall, plane 10 x 10 m facing +Y.
 // Main thread only.

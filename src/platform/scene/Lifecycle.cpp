@@ -146,11 +146,13 @@ void Lifecycle::Enable(Component& c) {
         c.beginQueued_ = true;
         pendingBegin_.push_back(&c);
     }
+    enabled_.Enabled(c);
     c.onEnabled();
 }
 
 void Lifecycle::Disable(Component& c) {
     c.live_ = false;
+    enabled_.Disabled(c);
     c.onDisabled();
 }
 

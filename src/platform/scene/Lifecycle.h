@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/scene/EnabledLists.h"
+
 namespace ps {
 
 class Component;
@@ -49,6 +51,9 @@ public:
     void Compact();
 
     std::size_t createdCount() const { return created_.size() - holes_; }
+    // The enabled components of type T (see EnabledLists.h).
+    template <typename T>
+    const std::vector<T*>& Enabled() { return enabled_.Of<T>(created_); }
 
 private:
     void Collect(SceneObject& root, std::vector<SceneObject*>& out);
@@ -86,6 +91,7 @@ private:
     std::size_t holes_ = 0;
     std::vector<std::unique_ptr<Scratch>> scratch_;
     std::size_t scratchDepth_ = 0;
+    EnabledLists enabled_;
 };
 
 }  // namespace ps
