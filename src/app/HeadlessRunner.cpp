@@ -1,6 +1,7 @@
 #include "app/HeadlessRunner.h"
 
 #include "app/GameStart.h"
+#include "app/Replay.h"
 #include "fighters/Character.h"
 #include "fighters/Player.h"
 #include "game/Autopilot.h"
@@ -34,11 +35,13 @@ constexpr double kFrameTime = 1.0 / 60.0;
 
 // --level: plays until the computer-only round reports the level cleared (or the frames run
 // out), then prints each fighter's broken props and the level's time.
-int RunLevel(Engine& engine, const Options& options) {
+int RunLevel(Engine& engine, const Options& options, ReplaySession& session) {
     Ref<const GameManager> played;
     for (int frame = 0; frame < options.frames; ++frame) {
+        session.BeforeFrame(engine, kFrameTime);
         engine.Frame(kFrameTime);
         if (StoppedByFatalError(engine)) return 2;
+        session.AfterFrame(engine);
         if (frame == 0) {
             const GameManager* round = GameManager::Instance();
             if (!round || !round->_computerOnly) {
@@ -74,12 +77,13 @@ int RunLevel(Engine& engine, const Options& options) {
             "%s\n",
             fmt::format("level {}: not completed after {:.2f} s", options.level, seconds).c_str());
     std::fflush(stdout);
+    if (session.Finish(engine) != 0) return 1;
     return round->levelCompleted() ? 0 : 1;
 }
 
 // --autoplay --rounds N: the pilot plays N whole rounds through the real scenes; one line per
 // round as it ends, then exit 0 (1 when the rounds do not end within their time).
-int RunAutoplay(Engine& engine, const Options& options) {
+int RunAutoplay(Engine& engine, const Options& options, ReplaySession& session) {
     constexpr double kMaxRoundSeconds = 600.0;  // loading, countdown, round and popup together
     Autopilot pilot(*options.autoplay);
     Ref<GameManager> watched;
@@ -90,8 +94,10 @@ int RunAutoplay(Engine& engine, const Options& options) {
     int played = 0;
     while (played < options.rounds) {
         if (!FullScreenAdUp(engine)) pilot.BeforeFrame(engine);  // nobody taps through an ad
+        session.BeforeFrame(engine, kFrameTime);
         engine.Frame(kFrameTime);
         if (StoppedByFatalError(engine)) return 2;
+        session.AfterFrame(engine);
         const double now = engine.time().time();
         GameManager* round = GameManager::Instance();
         if (round && round != watched.get()) {
@@ -141,10 +147,27 @@ int RunAutoplay(Engine& engine, const Options& options) {
             return 1;
         }
     }
-    return 0;
+    return session.Finish(engine);
 }
 
-int RunHeadless(const Options& options) {
+// --replay: the recorded frames, fed as they were recorded, checked as they go.
+int RunReplay(Engine& engine, ReplaySession& session) {
+    while (!session.Done()) {
+        const double delta = session.BeforeFrame(engine, kFrameTime);
+        engine.Frame(delta);
+        if (StoppedByFatalError(engine)) return 2;
+        if (!session.AfterFrame(engine)) return 1;
+    }
+    return session.Finish(engine);
+}
+
+int RunHeadless(const Options& given) {
+    Options options = given;
+    auto session = ReplaySession::Begin(options);
+    if (!session) {
+        std::fprintf(stderr, "propstorm: %s\n", session.error().c_str());
+        return 2;
+    }
     std::optional<ClipLoader> clips;  // synthesised while the start scene is built
     std::unique_ptr<Engine> started = StartEngine(
         options, [&](const Engine& engine) { clips.emplace(engine.assetRoot() / "sounds"); });
@@ -155,15 +178,19 @@ int RunHeadless(const Options& options) {
     InstallHeadlessUi(engine);
     if (!OpenSavedData(engine, options)) return kExitDataFolderInUse;
     LoadSounds(engine, *clips);
-    if (options.level > 0) return RunLevel(engine, options);
-    if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options);
+    if (!session->Opened(engine, true)) return 2;
+    if (session->replaying()) return RunReplay(engine, *session);
+    if (options.level > 0) return RunLevel(engine, options, *session);
+    if (options.autoplay && options.rounds > 0) return RunAutoplay(engine, options, *session);
 
     std::optional<Autopilot> pilot;
     if (options.autoplay) pilot.emplace(*options.autoplay);
     for (int frame = 0; frame < options.frames; ++frame) {
         if (pilot && !FullScreenAdUp(engine)) pilot->BeforeFrame(engine);
+        session->BeforeFrame(engine, kFrameTime);
         engine.Frame(kFrameTime);
         if (StoppedByFatalError(engine)) return 2;
+        session->AfterFrame(engine);
     }
     std::printf("%s\n",
                 fmt::format("headless: {} frames, {:.2f} game s, scene {}, {} objects, seed {}, "
@@ -172,7 +199,7 @@ int RunHeadless(const Options& options) {
                             engine.objectCount(), options.seed, Device::SystemLanguage(),
                             QvTools::DeviceLanguageCode(), StateHash(engine))
                     .c_str());
-    return 0;
+    return session->Finish(engine);
 }
 
 }  // namespace ps::app

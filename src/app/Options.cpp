@@ -1,10 +1,12 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 #include <CLI/CLI.hpp>
 
+#include "app/Replay.h"
 #include "app/ScreenTour.h"
 
 namespace ps::app {
@@ -132,14 +134,47 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     cli.add_option("--log-level", options.logLevel,
                    "debug, info, warn, error or off (default info)")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+    auto* startLevel = cli.add_option(
+        "--start-level", options.startLevel,
+        "The player's rounds start at level N (1 for the first): written to a fresh data folder")
+        ->check(CLI::Range(1, 1000));
+    cli.add_option("--record", options.record,
+                   "Write the run (its start, every input event and a state hash every game "
+                   "second) to FILE; needs a fresh data folder")
+        ->type_name("FILE");
+    auto* replay = cli.add_option("--replay", options.replay,
+                                  "Play the recording FILE back headless on a fresh data folder, "
+                                  "checking its state hashes; exit 1 at the first that differs")
+                       ->type_name("FILE");
+    bool inWindow = false;
+    auto* inWindowFlag =
+        cli.add_flag("--in-window", inWindow, "With --replay: play it back in the window");
     try {
         cli.parse(argc, argv);
+        if (replay->count() > 0) {
+            // The run's start comes from the recording; the input from nowhere else.
+            for (const char* other : {"--autoplay", "--seed", "--scene", "--level", "--start-level",
+                                      "--rounds", "--frames", "--lang", "--show", "--record"})
+                if (cli.count(other) > 0)
+                    throw CLI::ValidationError(other, "the recording gives it; drop it or --replay");
+            if (const std::string error = LoadReplayOptions(options); !error.empty()) {
+                std::fprintf(stderr, "propstorm: %s\n", error.c_str());
+                return 2;
+            }
+            if (inWindow && options.headless)
+                throw CLI::ValidationError("--in-window", "plays in the window; drop --headless");
+            options.headless = !inWindow;
+        } else if (inWindowFlag->count() > 0) {
+            throw CLI::ValidationError("--in-window", "needs --replay");
+        }
+        if (startLevel->count() > 0 && options.level > 0 && replay->count() == 0)
+            throw CLI::ValidationError("--start-level", "is for the player's rounds; --level has none");
         options.framesSet = frames->count() > 0;
         if (autoplay->count() > 0)
             options.autoplay = pilot.empty() ? PilotKind::Skilled : *PilotKindNamed(pilot);
         if (rounds->count() > 0 && !(options.autoplay && options.headless))
             throw CLI::ValidationError("--rounds", "needs --headless --autoplay");
-        if (options.level > 0 && scene->count() == 0) options.scene = "Demo";
+        if (options.level > 0 && scene->count() == 0 && replay->count() == 0) options.scene = "Demo";
         // A level run lasts until the level is cleared, five game minutes at most by default.
         if (options.level > 0 && !options.framesSet) options.frames = 5 * 60 * 60;
         if (!window.empty()) ParseWindow(window, options.windowWidth, options.windowHeight);

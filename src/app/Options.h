@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "game/Autopilot.h"
 
 namespace ps::app {
+
+struct ReplayFile;
 
 struct Options {
     bool headless = false;
@@ -31,6 +34,10 @@ struct Options {
     std::optional<PilotKind> autoplay;   // the built-in pilot of this kind drives the player
     int rounds = 0;                      // headless autoplay: rounds to play, then exit [>= 1]
     int level = 0;                       // 1 or more: play that level of the arena (scene Demo)
+    int startLevel = 0;                  // 1 or more: a fresh data folder's rounds start there
+    std::string record;                  // write the run's input and state hashes to this file
+    std::string replay;                  // play this recording back instead of any input
+    std::shared_ptr<const ReplayFile> replayFile;  // --replay's file, read while parsing
 };
 
 // A scene is named by its file assets/scenes/<name>.json: letters, digits, '_' and '-' only, so a

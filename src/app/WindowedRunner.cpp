@@ -28,6 +28,7 @@
 #include "app/Gl.h"
 #include "app/GlWindow.h"
 #include "app/GameStart.h"
+#include "app/Replay.h"
 #include "app/IndicatorRenderer.h"
 #include "app/SceneRenderer.h"
 #include "app/ScreenTour.h"
@@ -141,6 +142,7 @@ void ToDrawablePixels(SDL_Event& event, float sx, float sy) {
 // are made, so they go in reverse: the GL objects before the window, ImGui before its fonts.
 struct WindowedGame::State {
     Options options;
+    std::optional<ReplaySession> replay;  // goes after the engine: it may own the data folder
     std::unique_ptr<Engine> engine;
     std::future<UiFonts> fontsMade;
     std::optional<ClipLoader> clips;
@@ -183,6 +185,13 @@ std::unique_ptr<WindowedGame> WindowedGame::Start(const Options& options, int& e
     auto state = std::make_unique<State>();
     State& s = *state;
     s.options = options;
+    auto replay = ReplaySession::Begin(s.options);
+    if (!replay) {
+        std::fprintf(stderr, "propstorm: %s\n", replay.error().c_str());
+        exitCode = 2;
+        return nullptr;
+    }
+    s.replay.emplace(std::move(*replay));
     // The font atlas and the sound clips are made on workers while the start scene is built and
     // the window opens.
     const std::filesystem::path cacheDir = ResolveCacheDir(options.cacheDir);
@@ -216,8 +225,12 @@ std::unique_ptr<WindowedGame> WindowedGame::Start(const Options& options, int& e
     }
     s.window = std::move(*opened);
     UpdateScreen(*s.window);
-    if (!OpenSavedData(*s.engine, options)) {
+    if (!OpenSavedData(*s.engine, s.options)) {
         exitCode = kExitDataFolderInUse;
+        return nullptr;
+    }
+    if (!s.replay->Opened(*s.engine, s.fixedStep)) {
+        exitCode = 2;
         return nullptr;
     }
     s.page.emplace(*s.engine);
@@ -294,13 +307,14 @@ void WindowedGame::State::Play() {
             if (event.key.keysym.sym == SDLK_F1) overlay.Toggle();
             if (event.key.keysym.sym == SDLK_ESCAPE && !WebPage::kInBrowser) running = false;
         }
+        if (replay->replaying()) continue;  // the recording's input, none of the devices'
         if (adOverlay->Handle(event, ads)) continue;  // under a full-screen ad: the ad's
         const bool onOverlay = event.type == SDL_MOUSEBUTTONDOWN &&
                                overlay.Covers(static_cast<float>(event.button.x),
                                               static_cast<float>(event.button.y));
         input->Handle(event, *engine, onOverlay);
     }
-    input->EndEvents(static_cast<float>(delta));
+    if (!replay->replaying()) input->EndEvents(static_cast<float>(delta));
     if (pilot && !FullScreenAdUp(*engine)) pilot->BeforeFrame(*engine);
     if (tour) {
         tour->BeforeFrame(*engine);
@@ -310,12 +324,14 @@ void WindowedGame::State::Play() {
         }
     }
 
-    engine->Frame(delta);
+    engine->Frame(replay->BeforeFrame(*engine, delta));
     if (StoppedByFatalError(*engine)) {
         exitCode = 2;
         running = false;
         return;
     }
+    if (!replay->AfterFrame(*engine)) exitCode = 1;
+    if (exitCode != 0 || replay->Done()) running = false;
     const auto updated = Clock::now();
 
     const int width = window->drawableWidth(), height = window->drawableHeight();
@@ -405,6 +421,7 @@ int WindowedGame::Finish() {
                     Median(s.updateMs), Median(s.renderMs), static_cast<double>(usage.ru_maxrss) / 1024.0);
     }
     s.renderer.reset();  // GL objects go before the context
+    if (s.exitCode == 0) s.exitCode = s.replay->Finish(*s.engine);
     return s.exitCode;
 }
 

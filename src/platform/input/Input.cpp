@@ -86,6 +86,7 @@ bool Input::GetMouseButton(int b) { return ValidButton(b) && State().mouseHeld[b
 bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && State().mouseDown[b]; }
 bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && State().mouseUp[b]; }
 Vec2 Input::MousePosition() { return State().mouse; }
+Vec2 Input::GamepadStick() { return State().stick; }
 bool Input::AnyKey() {
     const auto& s = State();
     return s.held.any() || std::any_of(s.mouseHeld.begin(), s.mouseHeld.end(), [](bool b) { return b; });

@@ -43,6 +43,7 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static Vec2 MousePosition();  // window pixels, top-left origin
+    static Vec2 GamepadStick();   // raw, as last set (recordings keep it)
     static bool AnyKey();
 
     // --- virtual axes (owned by their registrants) ---

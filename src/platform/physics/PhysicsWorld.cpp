@@ -554,6 +554,7 @@ void PhysicsWorld::PhysicsStep(Engine&, float fixedDelta) {
 }
 
 void PhysicsWorld::SyncTransforms() {
+    ++syncs_;
     PushStatics();
     PushBodies();
 }

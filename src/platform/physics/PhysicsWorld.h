@@ -66,6 +66,8 @@ public:
 
     // Brings Bullet up to date with the scene (step phase 1 alone); queries call it.
     void SyncTransforms();
+    // SyncTransforms calls so far: a recording notes the ones made between frames.
+    std::uint64_t syncCount() const { return syncs_; }
 
     std::size_t colliderCount() const;
     std::size_t bodyCount() const { return bodies_.size(); }
@@ -126,6 +128,7 @@ private:
     std::vector<Report> reports_;  // the step's reports, pending delivery
     std::vector<Report> grouped_;  // scratch for ordering them
     std::vector<Collider*> scratch_;
+    std::uint64_t syncs_ = 0;
     std::vector<SceneObject*> walk_;
     EventToken freedToken_ = 0;
 };
