@@ -110,14 +110,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         "--show", options.show,
         "Show these screens one after another once the game is up, each for " +
             std::to_string(ScreenTour::kHoldFrames) +
-            " frames at a fixed 1/60 s, then exit: menu, hud, win, toast (over the win popup) or "
-            "lose; with --screenshot FILE.png each one's last frame goes to FILE-<screen>.png")
+            " frames at a fixed 1/60 s, then exit: menu, settings, hud, win, toast (over the win "
+            "popup) or lose; with --screenshot FILE.png each one's last frame goes to "
+            "FILE-<screen>.png")
         ->delimiter(',')
         ->type_name("SCREEN,...")
         ->check(CLI::Validator(
             [](std::string& name) -> std::string {
                 if (ScreenTour::IsScreen(name)) return {};
-                return "'" + name + "' is not a screen: choose menu, hud, win, toast or lose";
+                return "'" + name +
+                       "' is not a screen: choose menu, settings, hud, win, toast or lose";
             },
             ""));
     std::string seed;

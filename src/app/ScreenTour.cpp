@@ -7,6 +7,7 @@
 #include "screens/GameplayScreen.h"
 #include "screens/LosePopup.h"
 #include "screens/MainMenuScreen.h"
+#include "screens/SettingsPanel.h"
 #include "screens/WinPopup.h"
 #include "ui/GuiManager.h"
 #include "ui/ToastMessage.h"
@@ -50,14 +51,15 @@ std::optional<std::string> ScreenTour::ScreenEndingNow() const {
 void ScreenTour::Show(Engine&, const std::string& screen) {
     GuiManager& gui = *GuiManager::Instance();
     log::Info("show: {}", screen);
-    const bool menu = screen == "menu", win = screen == "win" || screen == "toast",
-               lose = screen == "lose";
+    const bool settings = screen == "settings", menu = screen == "menu" || settings,
+               win = screen == "win" || screen == "toast", lose = screen == "lose";
     if (menu) {
         gui.ShowScreen<MainMenuScreen>();
     } else {
         gui.HideScreen<MainMenuScreen>();
         gui.ShowScreen<GameplayScreen>();
     }
+    if (settings) gui.ShowScreen<SettingsPanel>(); else gui.HideScreen<SettingsPanel>();
     if (win) gui.ShowScreen<WinPopup>(); else gui.HideScreen<WinPopup>();
     if (lose) gui.ShowScreen<LosePopup>(); else gui.HideScreen<LosePopup>();
     if (screen == "hud") {

@@ -1,5 +1,5 @@
-// --show: the game's own screens one after the other (main menu, gameplay HUD, win popup, the
-// toast over it, lose popup), each switched on through the game's screen manager once the game
+// --show: the game's own screens one after the other (main menu, the settings panel over it,
+// gameplay HUD, win popup, the toast over it, lose popup), each switched on through the game's screen manager once the game
 // scene is up and held long enough for its fades to finish, so a screenshot of each can be
 // taken. It sits in the program because only a picture needs it: the game never tours itself.
 // Main thread only.
@@ -19,7 +19,7 @@ namespace ps::app {
 class ScreenTour {
 public:
     // The names --show accepts, in the order a round meets them.
-    static constexpr std::string_view kScreens[] = {"menu", "hud", "win", "toast", "lose"};
+    static constexpr std::string_view kScreens[] = {"menu", "settings", "hud", "win", "toast", "lose"};
     static bool IsScreen(std::string_view name);
 
     explicit ScreenTour(std::vector<std::string> screens) : screens_(std::move(screens)) {}

@@ -21,6 +21,9 @@ struct GameText {
     // The round's coins on the win popup; COINS is replaced by the number.
     static constexpr const char* ROUND_COINS = "round_coins";
     static constexpr const char* COINS = "{coins}";
+    // A setting's value on the settings panel.
+    static constexpr const char* ON = "setting_on";
+    static constexpr const char* OFF = "setting_off";
 };
 
 }  // namespace ps::QvTools

@@ -12,6 +12,11 @@ struct GameKeys {
     static constexpr const char* VIBRATION = "vibration";                    // 1/0, default 1
     static constexpr const char* ADS_DISABLED = "ads_disabled";              // 1/0, default 0
     static constexpr const char* FIRST_LOAD = "first_load";                  // 1/0, default 1
+    // The settings panel (screens/SettingsPanel).
+    static constexpr const char* COLOUR_BLIND_PALETTE = "colour_blind_palette";  // 1/0, default 0
+    static constexpr const char* UI_SCALE = "ui_scale";  // int percent, 100..150, default 100
+    // Also read every frame by camera/CameraShake, which cannot see this file.
+    static constexpr const char* REDUCED_MOTION = "reduced_motion";  // 1/0, default 0
 };
 
 }  // namespace ps

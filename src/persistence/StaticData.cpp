@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
+#include "camera/CameraShake.h"
 #include "persistence/GameKeys.h"
 #include "platform/audio/SoundSystem.h"
 #include "platform/core/Log.h"
@@ -51,6 +53,34 @@ Counter currentLevel{GameKeys::CURRENT_LEVEL, 0, 0, StaticData::kMaxLevelIndex, 
 Counter fakeLevel{GameKeys::FAKE_CURRENT_LEVEL, 1, 1, StaticData::kMaxShownLevel,
                   StaticData::kMaxShownLevel};
 std::optional<std::uint32_t> warnedAboutCoins;  // bits of the bad stored purse last warned about
+
+static_assert(std::string_view(GameKeys::REDUCED_MOTION) == kReducedMotionKey);
+
+// A stored setting read through a rule that makes any value usable, warning once per bad value.
+struct Setting {
+    const char* key;
+    std::int32_t fallback;
+    std::optional<std::int32_t> warnedAbout;
+};
+Setting colourBlind{GameKeys::COLOUR_BLIND_PALETTE, 0};
+Setting uiScale{GameKeys::UI_SCALE, StaticData::kUiScaleMin};
+Setting reducedMotion{GameKeys::REDUCED_MOTION, 0};
+
+std::int32_t ReadSetting(Setting& s, std::int32_t lowest, std::int32_t highest, bool clamp) {
+    const std::int32_t stored = ReadInt(s.key, s.fallback);
+    if (stored >= lowest && stored <= highest) return stored;
+    const std::int32_t value = clamp ? std::clamp(stored, lowest, highest) : s.fallback;
+    if (s.warnedAbout != stored) {
+        s.warnedAbout = stored;
+        log::Warn("StaticData: stored {} {} is outside {}..{}; using {}", s.key, stored, lowest,
+                  highest, value);
+    }
+    return value;
+}
+
+bool ReadFlag(Setting& s) {
+    return ReadSetting(s, 0, 1, /*clamp=*/false) == 1;
+}
 
 std::int32_t Read(Counter& c) {
     if (c.unsaved) return c.value;
@@ -190,6 +220,33 @@ void StaticData::DisableAds() {
     for (IDisableAdsListener* listener : listeners) listener->OnAdsDisabled();
 }
 
+bool StaticData::ColourBlindPalette() {
+    return ReadFlag(colourBlind);
+}
+
+void StaticData::SetColourBlindPalette(bool on) {
+    WriteInt(GameKeys::COLOUR_BLIND_PALETTE, on ? 1 : 0);
+    StoreUnsaved();
+}
+
+std::int32_t StaticData::UiScalePercent() {
+    return ReadSetting(uiScale, kUiScaleMin, kUiScaleMax, /*clamp=*/true);
+}
+
+void StaticData::SetUiScalePercent(std::int32_t percent) {
+    WriteInt(GameKeys::UI_SCALE, std::clamp(percent, kUiScaleMin, kUiScaleMax));
+    StoreUnsaved();
+}
+
+bool StaticData::ReducedMotion() {
+    return ReadFlag(reducedMotion);
+}
+
+void StaticData::SetReducedMotion(bool on) {
+    WriteInt(GameKeys::REDUCED_MOTION, on ? 1 : 0);
+    StoreUnsaved();
+}
+
 void StaticData::SetPause(bool b) {
     if (Engine* engine = Engine::Current()) engine->time().SetTimeScale(b ? 0.0f : 1.0f);
 }
@@ -219,6 +276,7 @@ void StaticData::ResetForTests() {
     _money = 0.0f;
     _moneyUnsaved = false;
     warnedAboutCoins.reset();
+    for (Setting* setting : {&colourBlind, &uiScale, &reducedMotion}) setting->warnedAbout.reset();
     for (Counter* c : {&currentLevel, &fakeLevel}) {
         c->value = c->fallback;
         c->unsaved = false;

@@ -1,5 +1,6 @@
 // StaticData: what the game keeps between rounds and between runs (coins, level counters, the
-// sound / vibration / ads-disabled settings, the first-load flag), read from and written to the
+// sound / vibration / ads-disabled settings, the first-load flag, the settings panel's three
+// accessibility settings), read from and written to the
 // preferences store under GameKeys. Static members only, so it outlives every scene load; Init
 // runs once per application run. Listeners of money and ads changes are notified in registration
 // order. Main thread only.
@@ -57,6 +58,17 @@ public:
     static void RemoveIDisableAdsListener(IDisableAdsListener* listener);
     static void DisableAds();
     // Game time scale 0 while paused, 1 otherwise.
+    // The settings panel's values, read from the store on every call (a change applies at once,
+    // and survives a restart). A stored value that is no 0/1 flag reads as off; a scale outside
+    // its limits reads clamped to them. Either warns once per bad value.
+    static constexpr std::int32_t kUiScaleMin = 100, kUiScaleMax = 150, kUiScaleStep = 10;  // [%]
+    static bool ColourBlindPalette();
+    static void SetColourBlindPalette(bool on);
+    static std::int32_t UiScalePercent();
+    static void SetUiScalePercent(std::int32_t percent);  // clamped to the limits
+    static bool ReducedMotion();
+    static void SetReducedMotion(bool on);
+
     static void SetPause(bool b);
     static void SetSound();
     static void SetVibrations();

@@ -47,6 +47,10 @@ void GameplayScreen::SetScoreboard(std::span<Character* const> characters) {
         if (player)
             if (Image* background = _scoreboardItems[i]->GetComponent<Image>()) background->color = _playerRowColor;
     }
+    std::vector<Label*> names;
+    for (std::size_t i = 0; i < characters.size(); ++i)
+        names.push_back(i < _scoreboardItems.size() && _scoreboardItems[i] ? _scoreboardItems[i]->_name.get() : nullptr);
+    marks_.Bind(characters, names);
 }
 
 const Label* GameplayScreen::NameLabelOf(const Character* fighter) const {
@@ -117,6 +121,11 @@ void GameplayScreen::WatchForHint(Player& player) {
         }
     });
     _hint->SetActive(true);
+}
+
+// After the camera and the fighters have moved, so the name tags stand where they are drawn.
+void GameplayScreen::onLateTick() {
+    marks_.Update(*this, StaticData::ColourBlindPalette());
 }
 
 // Keys and the stick both end up in the player's wished direction.

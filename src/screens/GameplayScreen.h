@@ -16,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/FighterMarks.h"
 #include "screens/ScoreboardItem.h"
 #include "ui/GuiScreen.h"
 #include "ui/IHud.h"
@@ -58,7 +59,8 @@ public:
     // Fill amount of the timer bar (expected 0..1).
     void SetTimerIndicator(float value);
     // Row i shows fighter i and is activated; rows beyond the fighters are left as they are.
-    // The player's row takes _playerRowColor, and the player is watched for the hint.
+    // The player's row takes _playerRowColor, and the player is watched for the hint; the
+    // fighters get the palette look while the colour-blind setting is on.
     void SetScoreboard(std::span<Character* const> characters);
     // The name label of the fighter's row (localized, in the fighter's colour), or null.
     const Label* NameLabelOf(const Character* fighter) const;
@@ -77,10 +79,13 @@ public:
     // The number the level label shows.
     float LevelNumber() const;
     bool hintShown() const { return _hint && _hint->activeSelf(); }
+    // The fighters' colour-blind-safe look, put on and off as the setting changes.
+    const FighterMarks& marks() const { return marks_; }
 
     void onCreate() override;
     void onBegin() override;
     void onTick() override;
+    void onLateTick() override;
     void onDestroyed() override;
 
     static void Reflect(TypeBuilder<GameplayScreen>& t) {
@@ -117,6 +122,7 @@ private:
     EventToken spinToken_ = 0;
     bool hintMoved_ = false, hintSpun_ = false;
     std::vector<Ref<RectTransform>> flyingCoins_;  // copies of the template, reused when idle
+    FighterMarks marks_;
 };
 
 }  // namespace ps

@@ -5,6 +5,7 @@
 #include "localization/QvLocalizationManager.h"
 #include "persistence/StaticData.h"
 #include "screens/GameplayScreen.h"
+#include "screens/SettingsPanel.h"
 #include "ui/FormatFloat.h"
 #include "ui/GuiManager.h"
 
@@ -15,6 +16,7 @@ void MainMenuScreen::Reflect(TypeBuilder<MainMenuScreen>& t) {
     t.Field("_level", &MainMenuScreen::_level);
     t.Field("_money", &MainMenuScreen::_money);
     t.Field("_playButton", &MainMenuScreen::_playButton);
+    t.Field("_settingsButton", &MainMenuScreen::_settingsButton);
 }
 
 void MainMenuScreen::onBegin() {
@@ -29,6 +31,10 @@ void MainMenuScreen::onBegin() {
                 gui->HideScreen<MainMenuScreen>();
             }
             if (IRoundController* round = IRoundController::Instance()) round->StartGame();
+        });
+    if (Button* settings = _settingsButton.get())
+        settings->OnClick.Subscribe([] {
+            if (GuiManager* gui = GuiManager::Instance()) gui->ShowScreen<SettingsPanel>();
         });
     StaticData::AddChangeMoneyListener(this);
 }

@@ -1,5 +1,6 @@
 // MainMenuScreen: the title screen of every level after the first: the level number, the coin
-// total and the play button, which shows the HUD, hides this screen and starts the countdown.
+// total, the play button, which shows the HUD, hides this screen and starts the countdown, and
+// the settings button, which opens the settings panel over it.
 #pragma once
 
 #include "contracts/IChangeMoneyListener.h"
@@ -15,6 +16,7 @@ public:
     Ref<Label> _level;
     Ref<Label> _money;
     Ref<Button> _playButton;
+    Ref<Button> _settingsButton;
 
     void OnMoneyChange(float newValue) override;
     // Never registered as a listener: nothing to do.

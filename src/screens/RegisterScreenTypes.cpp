@@ -4,6 +4,8 @@
 #include "screens/LosePopup.h"
 #include "screens/MainMenuScreen.h"
 #include "screens/ScoreboardItem.h"
+#include "screens/SettingsPanel.h"
+#include "screens/UiScale.h"
 #include "screens/WinPopup.h"
 
 namespace ps {
@@ -15,6 +17,8 @@ void RegisterScreenTypes() {
     types.Register<MainMenuScreen>("MainMenuScreen");
     types.Register<WinPopup>("WinPopup");
     types.Register<LosePopup>("LosePopup");
+    types.Register<SettingsPanel>("SettingsPanel");
+    types.Register<UiScale>("UiScale");
 }
 
 }  // namespace ps

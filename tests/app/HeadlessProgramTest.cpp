@@ -438,7 +438,7 @@ TEST(HeadlessProgram, CommandLine) {
         {"--window 10x10", false, "each 64 to 8192 pixels (e.g. 960x540), found '10x10'"},
         {"--window 960", false, "found '960'"},
         {"--show menu", false, "--show: needs the window; drop --headless"},
-        {"--show win,credits", false, "'credits' is not a screen: choose menu, hud, win, toast or lose"},
+        {"--show win,credits", false, "'credits' is not a screen: choose menu, settings, hud, win, toast or lose"},
         {"--autoplay", true, "headless: 0 frames"},
         {"--autoplay skilled", true, "headless: 0 frames"},
         {"--autoplay novice", true, "headless: 0 frames"},

@@ -31,7 +31,8 @@ const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
 const std::set<std::string> kCodeKeys = {
     GameText::LEVEL,       GameText::SCORE,        GameText::COMBO,       GameText::TOTAL_SCORE,
     GameText::LOADING,     GameText::LOSE_STRUCK,  GameText::LOSE_HAMMER, GameText::LOSE_TORNADO,
-    GameText::LOSE_BARREL, GameText::LOSE_FALL,    GameText::LOSE_POINTS, GameText::ROUND_COINS};
+    GameText::LOSE_BARREL, GameText::LOSE_FALL,    GameText::LOSE_POINTS, GameText::ROUND_COINS,
+    GameText::ON,          GameText::OFF};
 const std::set<std::string> kSpecialResults = {GameplayScreen::FAKE_LEVEL_SPECIAL};
 
 // Every key the shipped scenes and prefabs look up: QvLocalizeMe codes (or, with substitutes,

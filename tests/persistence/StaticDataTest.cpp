@@ -259,3 +259,49 @@ TEST(StaticDataListenersTest, ListenersDestroyedByASceneUnloadAreNotCalled) {
     StaticData::DisableAds();
     EXPECT_EQ(StaticData::Money(), 2.0f);
 }
+
+TEST_F(StaticDataTest, TheSettingsPanelsValuesSurviveARestart) {
+    EXPECT_FALSE(StaticData::ColourBlindPalette());  // a fresh data folder: the defaults
+    EXPECT_EQ(StaticData::UiScalePercent(), 100);
+    EXPECT_FALSE(StaticData::ReducedMotion());
+    test::TempDir data;
+    world.engine().SetPrefs(PrefsStore::Open(data.path()));
+    StaticData::SetColourBlindPalette(true);
+    StaticData::SetUiScalePercent(130);
+    StaticData::SetReducedMotion(true);
+    world.engine().SetPrefs(PrefsStore::OpenInMemory());  // closes the file
+    world.engine().SetPrefs(PrefsStore::Open(data.path()));
+    StaticData::ResetForTests();
+    StaticData::Init();
+    EXPECT_TRUE(StaticData::ColourBlindPalette());
+    EXPECT_EQ(StaticData::UiScalePercent(), 130);
+    EXPECT_TRUE(StaticData::ReducedMotion());
+    StaticData::SetUiScalePercent(900);  // a setter clamps too
+    EXPECT_EQ(world.engine().prefs().GetInt(GameKeys::UI_SCALE, 0), 150);
+}
+
+// A hand-edited value reads as the default (a flag) or clamped (the scale), warns once however
+// often it is read, and stays stored as it was until the player changes the setting.
+TEST_F(StaticDataTest, BadStoredSettingsReadAsTheDefaultOrClampedWithOneWarning) {
+    const struct {
+        const char* key;
+        std::int32_t stored;
+        std::int32_t (*read)();
+        std::int32_t expected;
+    } cases[] = {
+        {GameKeys::COLOUR_BLIND_PALETTE, 7, [] { return std::int32_t{StaticData::ColourBlindPalette()}; }, 0},
+        {GameKeys::REDUCED_MOTION, -1, [] { return std::int32_t{StaticData::ReducedMotion()}; }, 0},
+        {GameKeys::UI_SCALE, 900, &StaticData::UiScalePercent, 150},
+        {GameKeys::UI_SCALE, 0, &StaticData::UiScalePercent, 100},
+        {GameKeys::UI_SCALE, 125, &StaticData::UiScalePercent, 125},  // inside the limits: kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        test::LogCapture log;
+        ASSERT_TRUE(prefs.SetInt(c.key, c.stored));
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(log.Count(c.key), c.stored == c.expected ? 0u : 1u);
+        EXPECT_EQ(prefs.GetInt(c.key, 0), c.stored);
+    }
+}

@@ -39,6 +39,7 @@
 #include "screens/GameplayScreen.h"
 #include "screens/LosePopup.h"
 #include "screens/MainMenuScreen.h"
+#include "screens/SettingsPanel.h"
 #include "screens/WinPopup.h"
 #include "ui/GuiManager.h"
 #include "ui/ScreenTestSupport.h"
@@ -216,83 +217,93 @@ TEST_F(HudLayoutTest, NoScreenOverlapsOrLeavesTheWindowInAnyShapeOrLanguage) {
         int width, height;
     } shapes[] = {{540, 960}, {360, 640}, {960, 540}, {1280, 720}};
     StaticData::Init();
-    for (const char* lang : {"en", "ru", "zh", "ja", "de", "pt"}) {
-        // A fresh HUD per language: labels read their texts when they begin.
-        Device::SetScreen(540, 960, 160);
-        Device::SetLanguageOverride(lang);
-        StaticData::SetMoney(123456.0f);  // six digits: a rich player
-        ASSERT_TRUE(world.engine().prefs().SetInt(GameKeys::FAKE_CURRENT_LEVEL, 128));
-        auto& ads = world.Create("Ads").AddComponent<AdsController>();
-        auto hudPrefab = world.engine().prefabs().Load("Hud");
-        auto stickPrefab = world.engine().prefabs().Load("Joystick");
-        ASSERT_TRUE(hudPrefab && stickPrefab);
-        SceneObject& hud = world.engine().Instantiate(**hudPrefab);
-        // As the game scene places it: over the gameplay screen, under the menu and popups.
-        world.engine().Instantiate(**stickPrefab, {.parent = &hud}).SetSiblingIndex(1);
-        world.Step();
-        GuiManager* gui = GuiManager::Instance();
-        ASSERT_NE(gui, nullptr);
-        auto* play = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
-        std::vector<Character*> fighters;
-        for (int i = 0; i < 6; ++i) {
-            SceneObject& o = world.Create("Fighter" + std::to_string(i));
-            o.SetActive(false);
-            fighters.push_back(&o.AddComponent<Character>());
-        }
-        // Each screen as the game shows it; `toast` lays the strip over the win popup, where
-        // the rewarded video's "watch to the end" appears.
-        const struct {
-            const char* name;
-            std::function<void()> show;
-        } screens[] = {
-            {"menu", [&] {}},
-            {"hud",
-             [&] {
-                 gui->HideScreen<MainMenuScreen>();
-                 gui->ShowScreen<GameplayScreen>();
-                 world.Step();
-                 play->SetScoreboard(fighters);
-                 play->SetCountdown(0);  // "START!", the widest
-                 play->ShowTornadoAlert();
-             }},
-            {"win", [&] { gui->ShowScreen<WinPopup>(); }},
-            {"toast",
-             [&] {
-                 ToastMessage::ShowCustom(
-                     std::string(QvTools::QvLocalizationManager::Instance()->GetLocalText("ad_skipped")));
-             }},
-            {"lose",
-             [&] {
-                 world.StepSeconds(1.0);  // the toast is gone
-                 gui->HideScreen<WinPopup>();
-                 // The longest cause: a fighter named in its colour.
-                 DeathCause cause{DeathCause::Kind::Hammer, {}};
-                 cause.by = fighters[1];
-                 static_cast<LosePopup*>(gui->GetScreen<LosePopup>())->ShowCause(cause, nullptr);
-                 gui->ShowScreen<LosePopup>();
-             }},
-        };
-        for (const auto& screen : screens) {
-            screen.show();
-            world.StepSeconds(0.6);
-            for (const auto& shape : shapes) {
-                Device::SetScreen(shape.width, shape.height, 160);
-                ads.OnSetAdBannerHeight.Raise(BannerPixels(shape.width));  // a banner loaded
-                const UiRect window{0, 0, static_cast<float>(shape.width),
-                                    static_cast<float>(shape.height)};
-                const auto elements = ElementWalk(window.width, window.height).Run();
-                EXPECT_FALSE(elements.empty());
-                for (const std::string& fault : Faults(elements, window))
-                    ADD_FAILURE() << screen.name << " " << shape.width << "x" << shape.height
-                                  << " " << lang << ": " << fault;
+    // As designed, and at the largest UI scale, held to the room each window has (Hud.json's
+    // minimumSize): portrait windows grow by a fifth, the landscape ones have none to spare.
+    for (const int scale : {100, 150}) {
+        for (const char* lang : {"en", "ru", "zh", "ja", "de", "pt"}) {
+            StaticData::SetUiScalePercent(scale);
+            // A fresh HUD per language: labels read their texts when they begin.
+            Device::SetScreen(540, 960, 160);
+            Device::SetLanguageOverride(lang);
+            StaticData::SetMoney(123456.0f);  // six digits: a rich player
+            ASSERT_TRUE(world.engine().prefs().SetInt(GameKeys::FAKE_CURRENT_LEVEL, 128));
+            auto& ads = world.Create("Ads").AddComponent<AdsController>();
+            auto hudPrefab = world.engine().prefabs().Load("Hud");
+            auto stickPrefab = world.engine().prefabs().Load("Joystick");
+            ASSERT_TRUE(hudPrefab && stickPrefab);
+            SceneObject& hud = world.engine().Instantiate(**hudPrefab);
+            // As the game scene places it: over the gameplay screen, under the menu and popups.
+            world.engine().Instantiate(**stickPrefab, {.parent = &hud}).SetSiblingIndex(1);
+            world.Step();
+            GuiManager* gui = GuiManager::Instance();
+            ASSERT_NE(gui, nullptr);
+            auto* play = static_cast<GameplayScreen*>(gui->GetScreen<GameplayScreen>());
+            std::vector<Character*> fighters;
+            for (int i = 0; i < 6; ++i) {
+                SceneObject& o = world.Create("Fighter" + std::to_string(i));
+                o.SetActive(false);
+                fighters.push_back(&o.AddComponent<Character>());
             }
+            // Each screen as the game shows it; `toast` lays the strip over the win popup, where
+            // the rewarded video's "watch to the end" appears.
+            const struct {
+                const char* name;
+                std::function<void()> show;
+            } screens[] = {
+                {"menu", [&] {}},
+                {"settings", [&] { gui->ShowScreen<SettingsPanel>(); }},
+                {"hud",
+                 [&] {
+                     gui->HideScreen<SettingsPanel>();
+                     gui->HideScreen<MainMenuScreen>();
+                     gui->ShowScreen<GameplayScreen>();
+                     world.Step();
+                     play->SetScoreboard(fighters);
+                     play->SetCountdown(0);  // "START!", the widest
+                     play->ShowTornadoAlert();
+                 }},
+                {"win", [&] { gui->ShowScreen<WinPopup>(); }},
+                {"toast",
+                 [&] {
+                     ToastMessage::ShowCustom(
+                         std::string(QvTools::QvLocalizationManager::Instance()->GetLocalText("ad_skipped")));
+                 }},
+                {"lose",
+                 [&] {
+                     world.StepSeconds(1.0);  // the toast is gone
+                     gui->HideScreen<WinPopup>();
+                     // The longest cause: a fighter named in its colour.
+                     DeathCause cause{DeathCause::Kind::Hammer, {}};
+                     cause.by = fighters[1];
+                     static_cast<LosePopup*>(gui->GetScreen<LosePopup>())->ShowCause(cause, nullptr);
+                     gui->ShowScreen<LosePopup>();
+                 }},
+            };
+            for (const auto& screen : screens) {
+                screen.show();
+                world.StepSeconds(0.6);
+                for (const auto& shape : shapes) {
+                    Device::SetScreen(shape.width, shape.height, 160);
+                    ads.OnSetAdBannerHeight.Raise(BannerPixels(shape.width));  // a banner loaded
+                    const float applied = hud.GetComponent<Canvas>()->appliedUserScale();
+                    EXPECT_GE(applied, scale == 100 || shape.width > shape.height ? 1.0f : 1.2f);
+                    EXPECT_LE(applied, static_cast<float>(scale) / 100.0f);
+                    const UiRect window{0, 0, static_cast<float>(shape.width),
+                                        static_cast<float>(shape.height)};
+                    const auto elements = ElementWalk(window.width, window.height).Run();
+                    EXPECT_FALSE(elements.empty());
+                    for (const std::string& fault : Faults(elements, window))
+                        ADD_FAILURE() << scale << "% " << screen.name << " " << shape.width << "x" << shape.height
+                                      << " " << lang << ": " << fault;
+                }
+            }
+            world.engine().Destroy(hud);
+            world.engine().Destroy(ads.object());
+            for (Character* f : fighters) world.engine().Destroy(f->object());
+            auto* texts = QvTools::QvLocalizationManager::Instance();
+            world.engine().Destroy(texts->object());  // the next language's is made anew
+            world.Step();
         }
-        world.engine().Destroy(hud);
-        world.engine().Destroy(ads.object());
-        for (Character* f : fighters) world.engine().Destroy(f->object());
-        auto* texts = QvTools::QvLocalizationManager::Instance();
-        world.engine().Destroy(texts->object());  // the next language's is made anew
-        world.Step();
     }
 }
 

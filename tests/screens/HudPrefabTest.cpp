@@ -80,7 +80,7 @@ TEST_F(HudPrefabTest, LoadsHiddenThenShowsCoinsLevelAndSixRows) {
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->object().activeSelf());  // hidden at load, under the main menu
     EXPECT_EQ(DrawnTexts(),
-              (std::vector<std::string>{"PROPSTORM", "3 Level", "Coins", "42", "Play"}));
+              (std::vector<std::string>{"PROPSTORM", "3 Level", "Coins", "42", "Play", "Settings"}));
 
     std::vector<Character*> fighters;
     for (int i = 0; i < 6; ++i) {

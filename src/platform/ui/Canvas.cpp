@@ -23,15 +23,8 @@ Vec2 WindowSize() {
             static_cast<float>(std::max(1, Device::ScreenHeight()))};
 }
 
-}  // namespace
-
-void Canvas::Reflect(TypeBuilder<Canvas>& t) {
-    t.Field("referenceResolution", &Canvas::referenceResolution).AtLeast(0).AtMost(limits::kUiSize);
-    t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).AtLeast(0).AtMost(1);
-    t.Field("sortOrder", &Canvas::sortOrder);
-}
-
-float Canvas::scaleFactor() const {
+// The reference scaler's answer: the reference resolution fitted to the window.
+float ReferenceScale(const Vec2& referenceResolution, float matchWidthOrHeight) {
     const Vec2 window = WindowSize();
     const Vec2 reference{referenceResolution.x > 0 ? referenceResolution.x : 1080.0f,
                          referenceResolution.y > 0 ? referenceResolution.y : 1920.0f};
@@ -40,6 +33,30 @@ float Canvas::scaleFactor() const {
     const float logWidth = std::log2(window.x / reference.x);
     const float logHeight = std::log2(window.y / reference.y);
     return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+}  // namespace
+
+void Canvas::Reflect(TypeBuilder<Canvas>& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution).AtLeast(0).AtMost(limits::kUiSize);
+    t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).AtLeast(0).AtMost(1);
+    t.Field("sortOrder", &Canvas::sortOrder);
+    t.Field("minimumSize", &Canvas::minimumSize).AtLeast(0).AtMost(limits::kUiSize);
+}
+
+float Canvas::scaleFactor() const {
+    return ReferenceScale(referenceResolution, matchWidthOrHeight) * appliedUserScale();
+}
+
+float Canvas::appliedUserScale() const {
+    const float user = std::isfinite(userScale) && userScale > 0.0f ? userScale : 1.0f;
+    if (user <= 1.0f) return user;
+    const Vec2 window = WindowSize();
+    const float base = ReferenceScale(referenceResolution, matchWidthOrHeight);
+    float room = user;
+    if (minimumSize.x > 0.0f) room = std::min(room, window.x / (base * minimumSize.x));
+    if (minimumSize.y > 0.0f) room = std::min(room, window.y / (base * minimumSize.y));
+    return std::max(1.0f, room);
 }
 
 Vec2 Canvas::size() const {

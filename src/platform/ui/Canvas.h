@@ -24,9 +24,18 @@ public:
     // 0 = scale by width only, 1 = by height only; in between blends the two (in log space).
     float matchWidthOrHeight = 0.5f;
     std::int32_t sortOrder = 0;
+    // [canvas units] The least room the layout was made to fit (0 = no limit): a userScale above
+    // 1 is held to what keeps the canvas at least this big, and never below 1.
+    Vec2 minimumSize{0.0f, 0.0f};
+    // The player's UI scale (1 = as designed), multiplied into scaleFactor() as far as
+    // minimumSize leaves room. Set by the game from its settings, never scene data; a value that
+    // is not finite and positive counts as 1.
+    float userScale = 1.0f;
 
-    // Window pixels per canvas unit for the current window.
+    // Window pixels per canvas unit for the current window, times appliedUserScale().
     float scaleFactor() const;
+    // The part of userScale the window has room for.
+    float appliedUserScale() const;
     // Size of the canvas in canvas units (the window divided by the scale factor).
     Vec2 size() const;
     // The canvas's rectangle in window pixels (the whole window for an overlay).
