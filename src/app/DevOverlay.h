@@ -1,22 +1,30 @@
 // The developer overlay, toggled with F1: frame timings (last frames, median and worst), the
-// scene tree of the loaded scenes, and the registered fields of the selected object's
-// components as JSON (from the type registry). Drawn with ImGui windows over the game. Main
+// scene tree of the loaded scenes, and the selected object's components with their registered
+// fields as editing widgets, live, with undo and "save to asset". The editing itself is
+// platform/scene/FieldEditor; this only draws it. Drawn with ImGui windows over the game. Main
 // thread only, between ImGui::NewFrame and ImGui::Render.
 #pragma once
 
 #include <array>
+#include <memory>
+#include <string>
 
 #include "platform/core/Ref.h"
 
 namespace ps {
+class Component;
 class Engine;
+class FieldEditor;
 class SceneObject;
+struct FieldInfo;
 }  // namespace ps
 
 namespace ps::app {
 
 class DevOverlay {
 public:
+    DevOverlay();
+    ~DevOverlay();
     void Toggle() { visible_ = !visible_; }
     bool visible() const { return visible_; }
     // True when the overlay is shown and its window covered this point (window coordinates) in
@@ -29,7 +37,10 @@ public:
 
 private:
     void DrawTree(SceneObject& object);
-    void DrawInspector();
+    void DrawInspector(Engine& engine);
+    void DrawEditTools(Engine& engine);
+    void DrawField(Engine& engine, Component& component, const FieldInfo& field);
+    void Report(std::string message) { message_ = std::move(message); }
 
     static constexpr int kHistory = 120;
     bool visible_ = false;
@@ -39,6 +50,9 @@ private:
     int count_ = 0;
     std::array<float, 4> windowRect_{};  // x, y, width, height of the overlay's window last drawn
     Ref<SceneObject> selected_;  // empty once the selected object is freed
+    std::unique_ptr<FieldEditor> editor_;
+    Engine* editorEngine_ = nullptr;  // the engine editor_ works on
+    std::string message_;             // the last refusal or save report
 };
 
 }  // namespace ps::app

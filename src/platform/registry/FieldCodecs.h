@@ -171,6 +171,11 @@ struct FieldCodec<E> {
             if (value == v) return name;
         return static_cast<std::int64_t>(v);
     }
+    static std::vector<std::string> Names() {
+        std::vector<std::string> out;
+        for (const auto& [value, name] : EnumNames<E>::values) out.emplace_back(name);
+        return out;
+    }
     // "Box = 0, Cylinder = 1, ..." (a long list ends in "...").
     static std::string Listed() {
         std::string out;

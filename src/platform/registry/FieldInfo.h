@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,7 @@ namespace ps {
 
 class ReadContext;
 class RemapTable;
+class SceneObject;
 using Json = nlohmann::json;
 
 enum class FieldKind {
@@ -29,6 +32,12 @@ struct FieldInfo {
         read;
     std::function<Json(const void* object)> write;
     std::function<void(void* destination, const void* source, const RemapTable& remap)> copy;
+    // What the inspector's widgets offer; the checks themselves stay inside `read`.
+    double min = -std::numeric_limits<double>::infinity();  // AtLeast, else none
+    double max = std::numeric_limits<double>::infinity();   // AtMost, else none
+    std::vector<std::string> choices;                       // an enum's value names
+    // A reference field's target object (null when it points nowhere); unset for other kinds.
+    std::function<const SceneObject*(const void* object)> referenced;
 };
 
 }  // namespace ps

@@ -85,6 +85,11 @@ public:
         FieldInfo info;
         info.name = std::move(name);
         info.kind = Codec::kKind;
+        if constexpr (requires { Codec::Names(); }) info.choices = Codec::Names();
+        if constexpr (requires(const M& m) { Codec::Target(m); })
+            info.referenced = [member](const void* o) {
+                return Codec::Target(static_cast<const T*>(o)->*member);
+            };
         info.read = [member](void* o, const Json& v, ReadContext& ctx, const std::string& path) {
             return Codec::Read(static_cast<T*>(o)->*member, v, ctx, path);
         };
@@ -102,9 +107,11 @@ public:
     // `max` are refused; for a vector or colour, each of its numbers. Every count, size and
     // duration has both (the upper limits come from DataLimits.h).
     FieldTable& AtLeast(double min) {
+        fields_.back().min = min;
         return Check([min](const Json& v) { return detail::CheckNumberLimits(v, min, kNoLimit); });
     }
     FieldTable& AtMost(double max) {
+        fields_.back().max = max;
         return Check([max](const Json& v) { return detail::CheckNumberLimits(v, -kNoLimit, max); });
     }
     // Refuses an array field with more than `maxItems` items.

@@ -29,6 +29,7 @@ class Collider;
 struct Collision;
 struct TypeInfo;
 struct RoutineState;
+struct ComponentSource;
 
 class Component {
 public:
@@ -93,6 +94,9 @@ public:
     // The registered type of this component, or null for an unregistered type.
     const TypeInfo* type() const { return type_; }
     std::string_view typeName() const;
+    // The file entry this component was read from (platform/scene/ComponentSource.h), or null
+    // for one added at run time.
+    const ComponentSource* source() const { return source_.get(); }
 
 private:
     friend class SceneObject;
@@ -102,6 +106,7 @@ private:
 
     SceneObject* object_ = nullptr;  // the owner, which frees its components before itself
     const TypeInfo* type_ = nullptr;
+    std::shared_ptr<const ComponentSource> source_;
     RefSlot refSlot_ = RefTable::Acquire();
     std::vector<std::weak_ptr<RoutineState>> routines_;
     std::int32_t liveIndex_ = -1;  // slot in the lifecycle's list of created components

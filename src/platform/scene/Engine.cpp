@@ -157,6 +157,7 @@ SceneObject& Engine::CopyTree(const SceneObject& original, Scene& scene, RemapTa
         }
         std::unique_ptr<Component> made = type->create();
         made->enabled_ = component->enabled_;
+        made->source_ = component->source_;
         Component& added = copy.AddComponent(std::move(made));
         remap.Add(component.get(), &added);
         copies.emplace_back(component.get(), &added);

@@ -52,6 +52,7 @@ struct FieldCodec<Ref<SceneObject>> {
         const SceneObject* o = r.get();
         return o ? Json(o->name()) : Json(nullptr);
     }
+    static const SceneObject* Target(const Ref<SceneObject>& r) { return r.get(); }
     static void Copy(Ref<SceneObject>& d, const Ref<SceneObject>& s, const RemapTable& remap) {
         d = remap.Map(s.get());
     }
@@ -94,6 +95,10 @@ struct FieldCodec<Ref<T>> {
     static Json Write(const Ref<T>& r) {
         const T* c = r.get();
         return c ? Json(c->object().name()) : Json(nullptr);
+    }
+    static const SceneObject* Target(const Ref<T>& r) {
+        const T* c = r.get();
+        return c ? &c->object() : nullptr;
     }
     static void Copy(Ref<T>& d, const Ref<T>& s, const RemapTable& remap) {
         T* source = s.get();

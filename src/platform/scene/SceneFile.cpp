@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "platform/registry/JsonInput.h"
+#include "platform/scene/AssetFile.h"
+#include "platform/scene/ComponentSource.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/PrefabLibrary.h"
@@ -40,7 +42,50 @@ SceneBuilder::SceneBuilder(Engine& engine, Scene& target, std::string label, Jso
       document_(std::move(document)),
       context_(std::move(label), [&engine](const std::string& name) {
           return engine.prefabs().Load(name);
-      }) {}
+      }) {
+    // Stamped when the file is read, so that a save can tell whether it changed on disk since.
+    std::error_code ec;
+    if (const auto file = ResolveAssetPath(engine.assetRoot(), context_.file());
+        file && std::filesystem::is_regular_file(*file, ec)) {
+        auto stamp = std::make_shared<AssetStamp>();
+        stamp->file = context_.file();
+        stamp->modified = std::filesystem::last_write_time(*file, ec);
+        stamp->size = std::filesystem::file_size(*file, ec);
+        if (!ec) stamp_ = std::move(stamp);
+    }
+}
+
+void SceneBuilder::RecordInstanceSources(SceneObject& instance, const std::string& path) {
+    if (!stamp_) return;
+    std::vector<std::pair<SceneObject*, std::string>> stack{{&instance, ""}};
+    while (!stack.empty()) {
+        auto [object, relative] = stack.back();
+        stack.pop_back();
+        // An override finds its object by name: one a namesake hides has no entry to save into.
+        const bool reachable = relative.empty() || instance.FindChild(relative) == object;
+        for (const auto& component : object->components()) {
+            if (!reachable || !component->type_) {
+                component->source_.reset();
+                continue;
+            }
+            std::size_t index = 0;
+            for (const auto& other : object->components()) {
+                if (other == component) break;
+                if (other->type_ == component->type_) ++index;
+            }
+            auto source = std::make_shared<ComponentSource>();
+            source->file = stamp_;
+            source->entry = path;
+            source->instance = true;
+            source->object = relative;
+            source->type = component->type_->name;
+            source->index = index;
+            component->source_ = std::move(source);
+        }
+        for (SceneObject* child : object->children())
+            stack.push_back({child, relative.empty() ? child->name() : relative + "/" + child->name()});
+    }
+}
 
 namespace {
 const std::string kTooDeep =
@@ -154,6 +199,7 @@ std::string SceneBuilder::Build(const Work& work) {
         object = &engine_.CopyInto(**templ, target_, work.parent);
         object->activeSelf_ = (*templ)->activeSelf_;  // the target scene is not live: no hooks
         object->RefreshActiveInHierarchy();
+        RecordInstanceSources(*object, work.path);
         fromPrefab = true;
     } else {
         object = &engine_.NewObject(target_, "Object");
@@ -268,6 +314,12 @@ std::string SceneBuilder::ReadComponent(SceneObject& object, const Json& entry,
         return context_.Error(Join(path, "type"),
                               QuoteInput(typeName) + " cannot be created from data");
     Component& component = object.AddComponent(type->create());
+    if (stamp_) {
+        auto source = std::make_shared<ComponentSource>();
+        source->file = stamp_;
+        source->entry = path;
+        component.source_ = std::move(source);
+    }
     void* self = type->self(component);
     for (const auto& [key, value] : entry.items()) {
         if (key == "type") continue;

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,7 @@ namespace ps {
 class Engine;
 class Scene;
 class SceneObject;
+struct AssetStamp;
 
 // Reads and parses a JSON file; the error names the file and the line and column.
 tl::expected<Json, std::string> ReadJsonFile(const std::filesystem::path& file,
@@ -78,6 +80,8 @@ private:
     std::string ApplyOverrides(SceneObject& instance, const Json& entry, const std::string& path);
     std::string ApplyOverride(SceneObject& instance, const std::string& prefab, const Json& entry,
                               const std::string& path);
+    // Points the components a prefab copy brought along at the entry that places the copy.
+    void RecordInstanceSources(SceneObject& instance, const std::string& path);
     std::string ReadObjectHeader(SceneObject& object, const Json& entry, const std::string& path,
                                  bool fromPrefab);
     static Count CountObjects(const Json& entry);
@@ -89,6 +93,7 @@ private:
     Scene& target_;
     Json document_;
     ReadContext context_;
+    std::shared_ptr<const AssetStamp> stamp_;  // null when the label names no asset file
     std::vector<Work> work_;
     std::vector<SceneObject*> roots_;
     std::size_t total_ = 0;  // entries of the file, for progress
