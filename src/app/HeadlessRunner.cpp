@@ -31,6 +31,19 @@ namespace {
 
 constexpr double kFrameTime = 1.0 / 60.0;
 
+// What a lost round was lost to, for the round line: the player's death, or a better score.
+const char* LostTo(DeathCause::Kind death) {
+    switch (death) {
+        case DeathCause::Kind::None: return "outscored";
+        case DeathCause::Kind::Struck: return "struck";
+        case DeathCause::Kind::Hammer: return "hammer";
+        case DeathCause::Kind::Tornado: return "tornado";
+        case DeathCause::Kind::Barrel: return "barrel";
+        case DeathCause::Kind::Fall: return "fall";
+    }
+    return "unknown";
+}
+
 }  // namespace
 
 // --level: plays until the computer-only round reports the level cleared (or the frames run
@@ -122,11 +135,14 @@ int RunAutoplay(Engine& engine, const Options& options, ReplaySession& session) 
             ++played;
             const GameManager::ScoreTable scores = round->Scores();
             float playerScore = 0.0f, bestAi = 0.0f;
+            DeathCause::Kind death = DeathCause::Kind::None;
             for (const auto& [fighter, score] : scores) {
-                if (dynamic_cast<Player*>(fighter))
+                if (const Player* player = dynamic_cast<Player*>(fighter)) {
                     playerScore = score;
-                else
+                    death = player->deathCause().kind;
+                } else {
                     bestAi = std::max(bestAi, score);
+                }
             }
             // The round controller's word: its verdict and the leader it decided on (a dead
             // player may lead a lost round).
@@ -135,10 +151,11 @@ int RunAutoplay(Engine& engine, const Options& options, ReplaySession& session) 
             std::printf(
                 "%s\n",
                 fmt::format("round {}: level {} (shown {}), {}, winner {}, player {:g}, "
-                            "best-ai {:g}, coins {:g}, {:.2f} s",
+                            "best-ai {:g}, coins {:g}, {:.2f} s{}",
                             played, level, shown, round->won() ? "won" : "lost", winner,
                             playerScore, bestAi,
-                            StaticData::Money() - moneyAtStart, started ? now - roundStart : 0.0)
+                            StaticData::Money() - moneyAtStart, started ? now - roundStart : 0.0,
+                            round->won() ? "" : std::string(", lost to ") + LostTo(death))
                     .c_str());
             std::fflush(stdout);
         }

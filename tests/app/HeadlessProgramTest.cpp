@@ -286,12 +286,21 @@ std::vector<PlayedRound> PlayedRounds(const std::string& output) {
         if (std::sscanf(text.c_str(),
                         "round %d: level %*d (shown %d), %7[^,], winner %63[^,], player %*d, "
                         "best-ai %*d, coins %d, %*f s%n",
-                        &number, &shown, verdict.data(), winner.data(), &coins, &end) != 5 ||
-            end != static_cast<int>(text.size()))
+                        &number, &shown, verdict.data(), winner.data(), &coins, &end) != 5)
             continue;
         EXPECT_EQ(number, static_cast<int>(rounds.size()) + 1) << text;
         EXPECT_TRUE(std::string(verdict.data()) == "won" || std::string(verdict.data()) == "lost")
             << text;
+        // A lost round says what it was lost to; a won one ends at its time.
+        const std::string rest = text.substr(static_cast<std::size_t>(end));
+        if (std::string(verdict.data()) == "won")
+            EXPECT_EQ(rest, "") << text;
+        else
+            EXPECT_TRUE((std::set<std::string>{", lost to outscored", ", lost to struck",
+                                               ", lost to hammer", ", lost to tornado",
+                                               ", lost to barrel", ", lost to fall"}
+                             .count(rest)))
+                << text;
         rounds.push_back({shown, std::string(verdict.data()) == "won", winner.data(), coins});
     }
     return rounds;
